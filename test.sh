@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Runs every test: native unit tests, the same under AddressSanitizer/UBSan, a short
+# bounded libFuzzer run of each fuzz target, and the Windows build's tests under Wine.
+# Installs missing packages first. Exits non-zero when anything fails.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+fuzz_seconds=${FUZZ_SECONDS:-20}
+jobs=$(nproc)
+
+tools/install-deps.sh
+. tools/wine-env.sh
+# The shipped programs are 32-bit; where this host cannot run 32-bit Wine the Windows
+# tests run on the 64-bit build of the same sources.
+if wine_can_run_win32; then wintest=win32; else wintest=win64; fi
+builds=(native asan fuzz win32)
+[ $wintest = win64 ] && builds+=(win64)
+./build.sh "${builds[@]}"
+
+status=0
+step() { echo; echo "=== $*"; }
+
+step "native tests"
+ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
+
+step "native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
+
+step "fuzzing, ${fuzz_seconds}s per target"
+if [ -f build/fuzz/fuzzers.txt ]; then
+  while read -r f; do
+    [ -n "$f" ] || continue
+    exe=$(find build/fuzz -type f -name "$f" -perm -u+x | head -1)
+    corpus="build/fuzz/corpus/$f"
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "tests/fuzz-seeds/$f" ] && seeds=("tests/fuzz-seeds/$f")
+    if "$exe" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+         "$corpus" "${seeds[@]}" >"build/fuzz/$f.log" 2>&1; then
+      echo "$f: $(grep -o '#[0-9]* *DONE.*' "build/fuzz/$f.log" | tail -1 || echo done)"
+    else
+      echo "$f: FAILED"; tail -40 "build/fuzz/$f.log"; status=1
+    fi
+  done < build/fuzz/fuzzers.txt
+else
+  echo "no fuzz targets"
+fi
+
+step "Windows tests under Wine ($wintest)"
+trap wine_env_stop EXIT
+wine_env_start "$root/build/$wintest/wineprefix" $wintest
+ctest --test-dir build/$wintest --output-on-failure -j "$jobs" || status=1
+
+echo
+if [ $status -eq 0 ]; then echo "all test runs passed"; else echo "SOME TEST RUNS FAILED"; fi
+exit $status
