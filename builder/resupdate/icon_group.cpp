@@ -1,0 +1,186 @@
+#include "builder/resupdate/icon_group.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "builder/resupdate/res_handle.h"
+
+namespace resupdate {
+namespace {
+
+using pe::Get16;
+using pe::Get32;
+
+constexpr std::uint32_t kIconDirHeaderSize = 6;
+constexpr std::uint32_t kIconFileEntrySize = 16;
+constexpr std::uint32_t kGroupEntrySize = 14;
+constexpr std::uint32_t kGroupEntryIdOffset = 12;
+constexpr std::uint32_t kMaxIconId = 0xFFFF;
+
+std::int32_t ErrorCode(std::uint32_t code) {
+  return static_cast<std::int32_t>(code != 0 ? code : common::kErrorGenFailure);
+}
+std::int32_t LastErrorCode() { return ErrorCode(common::GetLastError()); }
+
+// A copy of the group's directory, wherever its bytes are held (the file, memory or a
+// spill file): a group stored earlier in this update is read as well as one from the file.
+bool CopyGroupDirectory(TResUpdateHandle* h, const wchar_t* resName, std::uint16_t language,
+                        std::vector<std::uint8_t>& directory) {
+  directory.clear();
+  TResLink* type = FindDirEntry(RootOf(h), ResourceIdArg(kRtGroupIcon));
+  if (!*type) return false;
+  TResLink* name = FindDirEntry(type->get(), resName);
+  if (!*name) return false;
+  TResLink* leaf = FindLanguageEntry(name->get(), language);
+  if (!*leaf) return false;
+  // A directory that cannot be read back counts as one without images.
+  if (!CopyLeafBytes(**leaf, directory)) directory.clear();
+  return true;
+}
+
+// The image ids a group directory lists; only the entries that its size holds count.
+std::vector<std::uint16_t> GroupIconIds(const std::vector<std::uint8_t>& directory) {
+  std::vector<std::uint16_t> ids;
+  if (directory.size() < kIconDirHeaderSize) return ids;
+  const std::size_t fits = (directory.size() - kIconDirHeaderSize) / kGroupEntrySize;
+  const std::size_t count = std::min<std::size_t>(Get16(directory.data() + 4), fits);
+  for (std::size_t i = 0; i < count; ++i)
+    ids.push_back(Get16(directory.data() + kIconDirHeaderSize + kGroupEntrySize * i + kGroupEntryIdOffset));
+  return ids;
+}
+
+ResBool DeleteGroupAndImages(TResUpdateHandle* h, const wchar_t* resName, std::uint16_t language,
+                             const std::vector<std::uint16_t>& ids) {
+  if (UpdateResourceEntry(h, ResourceIdArg(kRtGroupIcon), resName, language, nullptr, 0) != kResTrue) return kResFalse;
+  ResBool result = kResTrue;
+  for (const std::uint16_t id : ids) {
+    // Id 0 names no image; deleting it would widen to the whole icon type.
+    if (id == 0) continue;
+    if (UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language, nullptr, 0) != kResTrue)
+      result = kResFalse;
+  }
+  return result;
+}
+
+// The numbered RT_ICON names the tree holds, in any language. The tree's order is not
+// relied on: a module read from a file may list them in any order.
+std::vector<bool> IconIdsInUse(TResUpdateHandle* h) {
+  std::vector<bool> used(kMaxIconId + 1, false);
+  TResLink* type = FindDirEntry(RootOf(h), ResourceIdArg(kRtIcon));
+  if (!*type) return used;
+  for (const TResItem* child = (*type)->FirstChild.get(); child; child = child->Next.get())
+    if (child->IsDir && child->Name.empty() && static_cast<std::uint32_t>(child->Id) <= kMaxIconId)
+      used[static_cast<std::uint32_t>(child->Id)] = true;
+  return used;
+}
+
+// The lowest id at or above StartId that nothing uses (0 when none is left); StartId
+// is set to it.
+std::uint16_t FindFreeIconId(const std::vector<bool>& used, std::uint32_t& StartId) {
+  std::uint32_t id = std::max<std::uint32_t>(StartId, 1);
+  while (id <= kMaxIconId && used[id]) ++id;
+  if (id > kMaxIconId) return 0;
+  StartId = id;
+  return static_cast<std::uint16_t>(id);
+}
+
+bool HasLeaf(TResUpdateHandle* h, std::uint32_t type, std::uint16_t id, std::uint16_t language) {
+  return GetResourceEntry(h, ResourceIdArg(type), ResourceIdArg(id), language, nullptr, nullptr) == kResTrue;
+}
+
+// The icon file's header, entries and image ranges lie inside it.
+bool IsWellFormedIconFile(const std::vector<std::uint8_t>& file) {
+  if (file.size() < kIconDirHeaderSize) return false;
+  const std::uint32_t count = Get16(file.data() + 4);
+  if (kIconDirHeaderSize + std::uint64_t{kIconFileEntrySize} * count > file.size()) return false;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = file.data() + kIconDirHeaderSize + kIconFileEntrySize * i;
+    const std::uint64_t size = Get32(entry + 8);
+    const std::uint64_t offset = Get32(entry + 12);
+    if (offset + size > file.size()) return false;
+  }
+  return true;
+}
+
+std::int32_t ReadIconFile(const wchar_t* fileName, std::vector<std::uint8_t>& bytes) {
+  common::File file = OpenFileWide(fileName, false, false);
+  if (!file) return LastErrorCode();
+  std::uint64_t size = 0;
+  if (!file.Size(size)) return LastErrorCode();
+  if (size > 0x7FFFFFFF) return ErrorCode(common::kErrorFileTooLarge);
+  bytes.resize(static_cast<std::size_t>(size));
+  if (size > 0 && !file.ReadExact(bytes.data(), bytes.size())) return LastErrorCode();
+  return IsWellFormedIconFile(bytes) ? 0 : ErrorCode(common::kErrorInvalidData);
+}
+
+std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::uint16_t language,
+                            const std::vector<std::uint8_t>& file) {
+  std::vector<std::uint8_t> oldDirectory;
+  const bool hadGroup = CopyGroupDirectory(h, resName, language, oldDirectory);
+  const std::vector<std::uint16_t> oldIds = GroupIconIds(oldDirectory);
+  std::uint32_t startId = kFirstIconId;
+  if (!oldIds.empty()) startId = *std::min_element(oldIds.begin(), oldIds.end());
+  if (hadGroup && DeleteGroupAndImages(h, resName, language, oldIds) != kResTrue) return LastErrorCode();
+
+  const std::uint32_t count = Get16(file.data() + 4);
+  std::vector<std::uint8_t> group(kIconDirHeaderSize + std::size_t{kGroupEntrySize} * count);
+  std::copy_n(file.data(), kIconDirHeaderSize, group.data());
+  std::vector<bool> used = IconIdsInUse(h);
+  std::vector<bool> taken(kMaxIconId + 1, false);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::uint8_t* entry = file.data() + kIconDirHeaderSize + kIconFileEntrySize * i;
+    std::uint8_t* groupEntry = group.data() + kIconDirHeaderSize + kGroupEntrySize * i;
+    std::copy_n(entry, kGroupEntryIdOffset, groupEntry);
+    // An old id is used again unless this group already took it (an old directory may
+    // list one twice) or an image of this language still holds it.
+    std::uint16_t id = 0;
+    if (i < oldIds.size() && oldIds[i] != 0 && !taken[oldIds[i]] && !HasLeaf(h, kRtIcon, oldIds[i], language))
+      id = oldIds[i];
+    if (id == 0) id = FindFreeIconId(used, startId);
+    if (id == 0) return ErrorCode(common::kErrorNoMoreItems);
+    used[id] = taken[id] = true;
+    pe::Put16(groupEntry + kGroupEntryIdOffset, id);
+    if (UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language, file.data() + Get32(entry + 12),
+                            Get32(entry + 8)) != kResTrue)
+      return LastErrorCode();
+  }
+  if (UpdateResourceEntry(h, ResourceIdArg(kRtGroupIcon), resName, language, group.data(),
+                          static_cast<std::uint32_t>(group.size())) != kResTrue)
+    return LastErrorCode();
+  return 0;
+}
+
+}  // namespace
+
+std::int32_t LoadIconGroupFromFile(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,
+                                   const wchar_t* FileName) {
+  if (Handle == nullptr) return ErrorCode(common::kErrorInvalidHandle);
+  try {
+    std::vector<std::uint8_t> file;
+    if (const std::int32_t error = ReadIconFile(FileName, file); error != 0) return error;
+    return StoreIconGroup(Handle, ResName, Language, file);
+  } catch (const std::bad_alloc&) {
+    return ErrorCode(common::kErrorNotEnoughMemory);
+  } catch (...) {
+    return ErrorCode(common::kErrorGenFailure);
+  }
+}
+
+ResBool GetIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language, const void** Buffer) {
+  return GetResourceEntry(Handle, ResourceIdArg(kRtGroupIcon), ResName, Language, Buffer, nullptr);
+}
+
+ResBool DeleteIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language) {
+  if (Handle == nullptr) return kResTrue;
+  try {
+    std::vector<std::uint8_t> directory;
+    if (!CopyGroupDirectory(Handle, ResName, Language, directory)) return kResTrue;
+    return DeleteGroupAndImages(Handle, ResName, Language, GroupIconIds(directory));
+  } catch (...) {
+    common::SetLastError(common::kErrorNotEnoughMemory);
+    return kResFalse;
+  }
+}
+
+}  // namespace resupdate

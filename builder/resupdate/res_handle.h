@@ -1,0 +1,56 @@
+#pragma once
+// What the updater's source files share about an open update.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "builder/resupdate/pe_format.h"
+#include "builder/resupdate/res_update.h"
+#include "common/file_system.h"
+
+namespace resupdate {
+
+// Members are released in reverse order: the tree (and its spill files) first, then the
+// view, then the file.
+struct TResUpdateHandle {
+  std::wstring FileName;
+  common::File FileHandle;
+  common::FileView View;
+  std::uint32_t NtHeaders = 0;    // offset of the NT headers in View
+  std::uint32_t ResourceSection = 0;  // index of the resource section in the section table
+  std::unique_ptr<TResItem> Root;
+};
+
+// The values of one section header.
+struct SectionInfo {
+  std::uint32_t VirtualSize = 0;
+  std::uint32_t VirtualAddress = 0;
+  std::uint32_t SizeOfRawData = 0;
+  std::uint32_t PointerToRawData = 0;
+};
+
+inline std::uint32_t SectionHeaderOffset(std::uint32_t ntHeaders, std::uint32_t index) {
+  return ntHeaders + pe::kSectionTable + pe::kSectionHeaderSize * index;
+}
+
+inline SectionInfo ReadSectionInfo(const std::uint8_t* file, std::uint32_t ntHeaders, std::uint32_t index) {
+  const std::uint8_t* s = file + SectionHeaderOffset(ntHeaders, index);
+  return {pe::Get32(s + pe::kVirtualSize), pe::Get32(s + pe::kVirtualAddress), pe::Get32(s + pe::kSizeOfRawData),
+          pe::Get32(s + pe::kPointerToRawData)};
+}
+
+// Offset of the NT headers when the bytes start with an MZ header whose e_lfanew leads
+// to a "PE\0\0" signature inside them.
+std::optional<std::uint32_t> GetNtHeaders(const std::uint8_t* Base, std::uint64_t Size);
+
+// The common::File open modes the updater uses: read-write without sharing, or
+// read-only while others may read and write.
+common::File OpenFileWide(const wchar_t* FileName, bool ReadWrite, bool Create);
+
+std::uint64_t AlignUp64(std::uint64_t value, std::uint64_t alignment);
+
+// Whether name `a` sorts before name `b` in the tree's order of named entries.
+bool NameSortsBefore(const std::wstring& a, const std::wstring& b);
+
+}  // namespace resupdate

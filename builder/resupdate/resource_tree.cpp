@@ -1,0 +1,449 @@
+// The update handle, the resource tree read from a module, and the changes made to it.
+#include <initializer_list>
+#include <new>
+#include <string_view>
+#include <unordered_set>
+
+#include "builder/resupdate/res_handle.h"
+
+namespace resupdate {
+namespace {
+
+using pe::Get16;
+using pe::Get32;
+
+// Real modules nest three directories deep; a file that goes much further is broken.
+constexpr int kMaxDirectoryDepth = 8;
+
+// Reads a resource directory from the section's raw data, trusting nothing in it: every
+// table, name and datum must lie inside the section, and no directory may be reached
+// twice (which also rules out cycles).
+class TreeReader {
+ public:
+  TreeReader(const std::uint8_t* section, std::uint32_t size, std::uint32_t rva)
+      : section_(section), size_(size), rva_(rva) {}
+
+  bool ReadDirectory(TResItem& dir, std::uint32_t offset, int depth) {
+    if (depth > kMaxDirectoryDepth || !visited_.insert(offset).second) return false;
+    if (!Fits(offset, pe::kResDirHeaderSize)) return false;
+    const std::uint8_t* table = section_ + offset;
+    const std::uint32_t named = Get16(table + 12);
+    const std::uint32_t ids = Get16(table + 14);
+    if (!Fits(offset + std::uint64_t{pe::kResDirHeaderSize}, std::uint64_t{pe::kResDirEntrySize} * (named + ids)))
+      return false;
+    dir.IsDir = true;
+    dir.Characteristics = Get32(table);
+    dir.TimeDateStamp = Get32(table + 4);
+    dir.MajorVersion = Get16(table + 8);
+    dir.MinorVersion = Get16(table + 10);
+    dir.NumberOfNamedEntries = named;
+    dir.NumberOfIdEntries = ids;
+
+    TResLink* link = &dir.FirstChild;
+    for (std::uint32_t i = 0; i < named + ids; ++i) {
+      const std::uint8_t* entry = table + pe::kResDirHeaderSize + pe::kResDirEntrySize * i;
+      const std::uint32_t nameField = Get32(entry);
+      const std::uint32_t offsetField = Get32(entry + 4);
+      // The counts say which entries are named; the entries must agree.
+      const bool isNamed = (nameField & pe::kHighBit) != 0;
+      if (isNamed != (i < named)) return false;
+      auto child = std::make_unique<TResItem>();
+      if (isNamed) {
+        if (!ReadDirName(nameField & ~pe::kHighBit, child->Name)) return false;
+      } else {
+        child->Id = static_cast<std::int32_t>(nameField);
+      }
+      const bool ok = (offsetField & pe::kHighBit) != 0
+                          ? ReadDirectory(*child, offsetField & ~pe::kHighBit, depth + 1)
+                          : ReadLeaf(*child, offsetField);
+      if (!ok) return false;
+      *link = std::move(child);
+      link = &(*link)->Next;
+    }
+    return true;
+  }
+
+ private:
+  bool Fits(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
+
+  bool ReadDirName(std::uint32_t offset, std::wstring& name) const {
+    if (!Fits(offset, 2)) return false;
+    const std::uint32_t length = Get16(section_ + offset);
+    // An empty name would make a named entry that counts as a numeric one.
+    if (length == 0 || !Fits(offset + 2ull, 2ull * length)) return false;
+    name.resize(length);
+    for (std::uint32_t i = 0; i < length; ++i) name[i] = static_cast<wchar_t>(Get16(section_ + offset + 2 + 2 * i));
+    return true;
+  }
+
+  bool ReadLeaf(TResItem& leaf, std::uint32_t offset) const {
+    if (!Fits(offset, pe::kResDataEntrySize)) return false;
+    const std::uint8_t* entry = section_ + offset;
+    const std::uint32_t dataRva = Get32(entry);
+    const std::uint32_t size = Get32(entry + 4);
+    if (dataRva < rva_ || !Fits(dataRva - rva_, size)) return false;
+    leaf.IsDir = false;
+    leaf.MappedData = section_ + (dataRva - rva_);
+    leaf.Size = size;
+    leaf.CodePage = Get32(entry + 8);
+    leaf.Reserved = Get32(entry + 12);
+    return true;
+  }
+
+  const std::uint8_t* section_;
+  std::uint32_t size_;
+  std::uint32_t rva_;
+  std::unordered_set<std::uint32_t> visited_;
+};
+
+// Finds the resource section of a mapped module; 0 or the Win32 code of the failure.
+std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size, std::uint32_t& ntHeaders,
+                                    std::uint32_t& sectionIndex) {
+  const auto nt = GetNtHeaders(file, size);
+  if (!nt) return common::kErrorBadExeFormat;
+  ntHeaders = *nt;
+  // Only the PE32 layout is understood; a PE32+ or unusual optional header would be misread.
+  if (std::uint64_t{ntHeaders} + pe::kSectionTable > size) return common::kErrorBadExeFormat;
+  const std::uint8_t* h = file + ntHeaders;
+  if (Get16(h + pe::kMagic) != pe::kPe32Magic || Get16(h + pe::kSizeOfOptionalHeader) != pe::kPe32OptionalHeaderSize)
+    return common::kErrorBadExeFormat;
+  const std::uint32_t sections = Get16(h + pe::kNumberOfSections);
+  const std::uint64_t tableEnd = std::uint64_t{ntHeaders} + pe::kSectionTable + std::uint64_t{pe::kSectionHeaderSize} * sections;
+  if (tableEnd > size) return common::kErrorBadExeFormat;
+  if (Get32(h + pe::kSectionAlignment) == 0 || Get32(h + pe::kFileAlignment) == 0) return common::kErrorBadExeFormat;
+
+  const std::uint32_t rva = Get32(h + pe::kDataDirectory + 8 * pe::kResourceDirectory);
+  if (rva == 0) return common::kErrorFileNotFound;
+  for (std::uint32_t i = 0; i < sections; ++i) {
+    const SectionInfo s = ReadSectionInfo(file, ntHeaders, i);
+    if (s.VirtualAddress != rva) continue;
+    // The writer puts the new section at its raw data and keeps the headers before it.
+    if (s.PointerToRawData == 0 || s.PointerToRawData < tableEnd ||
+        std::uint64_t{s.PointerToRawData} + s.SizeOfRawData > size)
+      return common::kErrorBadExeFormat;
+    sectionIndex = i;
+    return common::kErrorSuccess;
+  }
+  return common::kErrorFileNotFound;
+}
+
+std::unique_ptr<TResItem> MakeDirectory(const wchar_t* typeOrName) {
+  auto dir = std::make_unique<TResItem>();
+  dir->IsDir = true;
+  if (IsResourceIdArg(typeOrName))
+    dir->Id = static_cast<std::int32_t>(ResourceIdOf(typeOrName));
+  else
+    dir->Name = typeOrName;
+  return dir;
+}
+
+// A leaf holding a copy of the bytes: in memory up to kMaxInMemoryLeafSize, else in its
+// spill file. Nil when the spill file cannot be created or written (last error set); the
+// half-made file is gone then.
+std::unique_ptr<TResItem> MakeLeaf(std::uint16_t language, std::uint32_t reserved, const void* buffer,
+                                   std::uint32_t size) {
+  auto leaf = std::make_unique<TResItem>();
+  leaf->Id = language;
+  leaf->Size = size;
+  leaf->Reserved = reserved;
+  const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+  if (size <= kMaxInMemoryLeafSize) {
+    leaf->Data.assign(bytes, bytes + size);
+    return leaf;
+  }
+  leaf->SpillFileName = TempFileName(leaf.get());
+  leaf->SpillFile = common::File::Open(leaf->SpillFileName, common::FileAccess::ReadWrite, common::kShareNone,
+                                       common::FileCreation::CreateAlways);
+  if (!leaf->SpillFile || !leaf->SpillFile.Write(bytes, size)) {
+    const std::uint32_t error = common::GetLastError();
+    leaf.reset();
+    common::SetLastError(error);
+  }
+  return leaf;
+}
+
+// The link before which a new directory child goes: named children first in name order,
+// then numeric ones by id.
+TResLink* DirectoryInsertPosition(TResItem& parent, const TResItem& dir) {
+  TResLink* link = &parent.FirstChild;
+  if (dir.Name.empty()) {
+    while (*link && (!(*link)->Name.empty() || static_cast<std::uint32_t>((*link)->Id) < static_cast<std::uint32_t>(dir.Id)))
+      link = &(*link)->Next;
+  } else {
+    while (*link && !(*link)->Name.empty() && NameSortsBefore((*link)->Name, dir.Name)) link = &(*link)->Next;
+  }
+  return link;
+}
+
+void LinkIn(TResLink& at, std::unique_ptr<TResItem> item) noexcept {
+  item->Next = std::move(at);
+  at = std::move(item);
+}
+
+TResItem* InsertDirEntry(TResItem& parent, std::unique_ptr<TResItem> dir, TResLink& at) noexcept {
+  if (dir->Name.empty())
+    ++parent.NumberOfIdEntries;
+  else
+    ++parent.NumberOfNamedEntries;
+  TResItem* raw = dir.get();
+  LinkIn(at, std::move(dir));
+  return raw;
+}
+
+void InsertLanguageEntry(TResItem& nameDir, std::unique_ptr<TResItem> leaf) noexcept {
+  TResLink* link = &nameDir.FirstChild;
+  while (*link && static_cast<std::uint32_t>((*link)->Id) < static_cast<std::uint32_t>(leaf->Id)) link = &(*link)->Next;
+  LinkIn(*link, std::move(leaf));
+  ++nameDir.NumberOfIdEntries;
+}
+
+// Removes the item held by the first link, then each ancestor that this leaves empty;
+// the links run from the item up to the handle's Root, which is never removed.
+void DeleteEntryChain(std::initializer_list<TResLink*> links) noexcept {
+  TResLink* const* chain = links.begin();
+  for (std::size_t i = 0; i + 1 < links.size(); ++i) {
+    TResLink& itemLink = *chain[i];
+    TResItem& parent = **chain[i + 1];
+    std::uint32_t& count = itemLink->Name.empty() ? parent.NumberOfIdEntries : parent.NumberOfNamedEntries;
+    if (count > 0) --count;
+    std::unique_ptr<TResItem> dead = std::move(itemLink);
+    itemLink = std::move(dead->Next);
+    dead.reset();
+    if (parent.FirstChild) break;
+  }
+}
+
+struct Lookup {
+  TResLink* type = nullptr;
+  TResLink* name = nullptr;
+  TResLink* language = nullptr;
+};
+
+Lookup FindEntry(TResUpdateHandle& h, const wchar_t* resType, const wchar_t* resName, std::uint16_t language) {
+  Lookup found;
+  found.type = FindDirEntry(h.Root.get(), resType);
+  if (*found.type) found.name = FindDirEntry(found.type->get(), resName);
+  if (found.name && *found.name) found.language = FindLanguageEntry(found.name->get(), language);
+  return found;
+}
+
+bool Holds(const TResLink* link) { return link != nullptr && *link != nullptr; }
+
+// Deletion by the lookup's outcome: the leaf; with language 0 the whole name; with
+// language 0 and name 0 the whole type.
+void DeleteEntry(TResUpdateHandle& h, const Lookup& at, const wchar_t* resName, std::uint16_t language) {
+  if (Holds(at.language)) {
+    DeleteEntryChain({at.language, at.name, at.type, &h.Root});
+  } else if (Holds(at.name)) {
+    if (language == 0) DeleteEntryChain({at.name, at.type, &h.Root});
+  } else if (Holds(at.type) && language == 0 && IsResourceIdArg(resName) && ResourceIdOf(resName) == 0) {
+    DeleteEntryChain({at.type, &h.Root});
+  }
+}
+
+bool AddOrReplace(TResUpdateHandle& h, const Lookup& at, const wchar_t* resType, const wchar_t* resName,
+                  std::uint16_t language, const void* buffer, std::uint32_t size) {
+  if (Holds(at.language)) {
+    // The new bytes go into a fresh leaf that takes the old one's place, so a failure
+    // leaves the old bytes where they were.
+    TResLink& link = *at.language;
+    std::unique_ptr<TResItem> leaf = MakeLeaf(language, link->Reserved, buffer, size);
+    if (!leaf) return false;
+    leaf->Next = std::move(link->Next);
+    link = std::move(leaf);
+    return true;
+  }
+  // Everything that can fail comes first; the tree changes only once nothing can.
+  std::unique_ptr<TResItem> leaf = MakeLeaf(language, 0, buffer, size);
+  if (!leaf) return false;
+  if (Holds(at.name)) {
+    InsertLanguageEntry(**at.name, std::move(leaf));
+    return true;
+  }
+  std::unique_ptr<TResItem> nameDir = MakeDirectory(resName);
+  if (Holds(at.type)) {
+    TResItem& type = **at.type;
+    TResLink* position = DirectoryInsertPosition(type, *nameDir);
+    InsertLanguageEntry(*InsertDirEntry(type, std::move(nameDir), *position), std::move(leaf));
+    return true;
+  }
+  std::unique_ptr<TResItem> typeDir = MakeDirectory(resType);
+  TResLink* position = DirectoryInsertPosition(*h.Root, *typeDir);
+  InsertLanguageEntry(*nameDir, std::move(leaf));
+  TResLink& nameLink = typeDir->FirstChild;
+  InsertDirEntry(*typeDir, std::move(nameDir), nameLink);
+  InsertDirEntry(*h.Root, std::move(typeDir), *position);
+  return true;
+}
+
+}  // namespace
+
+TResItem::~TResItem() {
+  FreeResourceTree(FirstChild);
+  // Siblings are released one after the other, not by recursion along Next.
+  std::unique_ptr<TResItem> next = std::move(Next);
+  while (next) next = std::move(next->Next);
+  if (SpillFile) {
+    const std::uint32_t error = common::GetLastError();
+    SpillFile.Close();
+    common::RemoveFile(SpillFileName);
+    common::SetLastError(error);
+  }
+}
+
+void FreeResourceTree(TResLink& List) {
+  while (List) {
+    std::unique_ptr<TResItem> node = std::move(List);
+    List = std::move(node->Next);
+  }
+}
+
+std::optional<std::uint32_t> GetNtHeaders(const std::uint8_t* Base, std::uint64_t Size) {
+  if (Base == nullptr || Size < pe::kDosHeaderSize || Get16(Base) != pe::kDosMagic) return std::nullopt;
+  const std::uint32_t lfanew = Get32(Base + pe::kDosLfanew);
+  if (std::uint64_t{lfanew} + 4 > Size || Get32(Base + lfanew) != pe::kPeSignature) return std::nullopt;
+  return lfanew;
+}
+
+common::File OpenFileWide(const wchar_t* FileName, bool ReadWrite, bool Create) {
+  return common::File::Open(FileName, ReadWrite ? common::FileAccess::ReadWrite : common::FileAccess::Read,
+                            ReadWrite ? common::kShareNone : (common::kShareRead | common::kShareWrite),
+                            Create ? common::FileCreation::CreateAlways : common::FileCreation::OpenExisting);
+}
+
+TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExisting) {
+  std::uint32_t error = common::kErrorSuccess;
+  try {
+    if (FileName == nullptr) {
+      common::SetLastError(common::kErrorInvalidParameter);
+      return nullptr;
+    }
+    auto h = std::make_unique<TResUpdateHandle>();
+    h->FileName = FileName;
+    h->FileHandle = OpenFileWide(FileName, true, false);
+    if (h->FileHandle) h->View = common::FileView::Map(h->FileHandle);
+    if (!h->View) {
+      error = common::GetLastError();
+    } else if (h->View.size() > 0x7FFFFFFF) {
+      // Offsets inside a module are 32-bit and the file is rewritten whole.
+      error = common::kErrorFileTooLarge;
+    } else {
+      error = LocateResourceSection(h->View.data(), h->View.size(), h->NtHeaders, h->ResourceSection);
+    }
+    if (error == common::kErrorSuccess) {
+      h->Root = std::make_unique<TResItem>();
+      h->Root->IsDir = true;
+      if (DeleteExisting == kResFalse) {
+        const SectionInfo s = ReadSectionInfo(h->View.data(), h->NtHeaders, h->ResourceSection);
+        TreeReader reader(h->View.data() + s.PointerToRawData, s.SizeOfRawData, s.VirtualAddress);
+        if (!reader.ReadDirectory(*h->Root, 0, 0)) error = common::kErrorInvalidData;
+      }
+    }
+    if (error == common::kErrorSuccess) return h.release();
+    h.reset();
+  } catch (const std::bad_alloc&) {
+    error = common::kErrorNotEnoughMemory;
+  } catch (...) {
+    error = common::kErrorGenFailure;
+  }
+  common::SetLastError(error);
+  return nullptr;
+}
+
+ResBool UpdateResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, const wchar_t* ResName,
+                            std::uint16_t Language, const void* Buffer, std::uint32_t Size) {
+  if (Handle == nullptr) return kResTrue;
+  try {
+    const Lookup at = FindEntry(*Handle, ResType, ResName, Language);
+    if (Buffer == nullptr) {
+      DeleteEntry(*Handle, at, ResName, Language);
+      return kResTrue;
+    }
+    return AddOrReplace(*Handle, at, ResType, ResName, Language, Buffer, Size) ? kResTrue : kResFalse;
+  } catch (const std::bad_alloc&) {
+    common::SetLastError(common::kErrorNotEnoughMemory);
+  } catch (...) {
+    common::SetLastError(common::kErrorGenFailure);
+  }
+  return kResFalse;
+}
+
+ResBool GetResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, const wchar_t* ResName,
+                         std::uint16_t Language, const void** Buffer, std::uint32_t* Size) {
+  if (Buffer) *Buffer = nullptr;
+  if (Size) *Size = 0;
+  if (Handle == nullptr) return kResFalse;
+  const Lookup at = FindEntry(*Handle, ResType, ResName, Language);
+  if (!Holds(at.language)) return kResFalse;
+  if (Buffer) *Buffer = (*at.language)->MappedData;
+  if (Size) *Size = (*at.language)->Size;
+  return kResTrue;
+}
+
+TResItem* RootOf(TResUpdateHandle* Handle) { return Handle ? Handle->Root.get() : nullptr; }
+
+TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName) {
+  TResLink* link = &Parent->FirstChild;
+  if (IsResourceIdArg(ResTypeOrName)) {
+    const std::uint32_t id = ResourceIdOf(ResTypeOrName);
+    while (*link && !((*link)->IsDir && (*link)->Name.empty() && static_cast<std::uint32_t>((*link)->Id) == id))
+      link = &(*link)->Next;
+  } else {
+    const std::wstring_view name(ResTypeOrName);
+    while (*link && !((*link)->IsDir && (*link)->Name == name)) link = &(*link)->Next;
+  }
+  return link;
+}
+
+TResLink* FindLanguageEntry(TResItem* NameDir, std::uint16_t Language) {
+  TResLink* link = &NameDir->FirstChild;
+  while (*link && ((*link)->IsDir || static_cast<std::uint32_t>((*link)->Id) != Language)) link = &(*link)->Next;
+  return link;
+}
+
+bool CopyLeafBytes(TResItem& Leaf, std::vector<std::uint8_t>& Bytes) {
+  if (Leaf.MappedData != nullptr) {
+    Bytes.assign(Leaf.MappedData, Leaf.MappedData + Leaf.Size);
+    return true;
+  }
+  if (Leaf.SpillFile) {
+    Bytes.resize(Leaf.Size);
+    return Leaf.SpillFile.Seek(0) && Leaf.SpillFile.ReadExact(Bytes.data(), Bytes.size());
+  }
+  Bytes = Leaf.Data;
+  return true;
+}
+
+std::wstring IntToPaddedHex(std::uint64_t Value, int Digits) {
+  static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), kDigits[Value & 0xF]);
+    Value >>= 4;
+  } while (Value != 0);
+  if (static_cast<int>(digits.size()) < Digits) digits.insert(0, static_cast<std::size_t>(Digits) - digits.size(), L'0');
+  return L"$" + digits;
+}
+
+std::wstring TempFileNameFor(const std::wstring& Folder, std::uint32_t ProcessId, std::uintptr_t Address) {
+  std::wstring name = Folder;
+  if (!name.empty() && name.back() != L'\\' && name.back() != L'/') name += L'\\';
+  // The whole address, so that items of a 64-bit process never share a name.
+  return name + L"$vix$res" + IntToPaddedHex(ProcessId, 8) + IntToPaddedHex(Address, 1) + L"$";
+}
+
+std::wstring TempFileNameIn(const std::wstring& Folder, const TResItem* Item) {
+  return TempFileNameFor(Folder, common::CurrentProcessId(), reinterpret_cast<std::uintptr_t>(Item));
+}
+
+std::wstring TempFileName(const TResItem* Item) { return TempFileNameIn(common::TempFolder(), Item); }
+
+std::uint32_t AlignUp(std::uint32_t Value, std::uint32_t Alignment) {
+  return static_cast<std::uint32_t>(AlignUp64(Value, Alignment));
+}
+
+std::uint64_t AlignUp64(std::uint64_t value, std::uint64_t alignment) {
+  return (value + alignment - 1) / alignment * alignment;
+}
+
+}  // namespace resupdate

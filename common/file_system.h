@@ -1,0 +1,129 @@
+#pragma once
+// Files with Windows semantics for portable code: UTF-16 paths, share modes, whole-file
+// mappings and the thread's last-error value with Win32 codes.
+//
+// On POSIX a path is converted to UTF-8 and every backslash becomes a slash, so the
+// Windows-style names the programs build ("Files\graph.rc") work there too. Share modes
+// are emulated with advisory locks: a file opened without sharing conflicts with every
+// other open of it (also inside one process); files opened with any sharing coexist.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+// Win32 error codes, with the values the system uses.
+inline constexpr std::uint32_t kErrorSuccess = 0;
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+inline constexpr std::uint32_t kErrorTooManyOpenFiles = 4;
+inline constexpr std::uint32_t kErrorAccessDenied = 5;
+inline constexpr std::uint32_t kErrorInvalidHandle = 6;
+inline constexpr std::uint32_t kErrorNotEnoughMemory = 8;
+inline constexpr std::uint32_t kErrorInvalidData = 13;
+inline constexpr std::uint32_t kErrorWriteProtect = 19;
+inline constexpr std::uint32_t kErrorWriteFault = 29;
+inline constexpr std::uint32_t kErrorReadFault = 30;
+inline constexpr std::uint32_t kErrorGenFailure = 31;
+inline constexpr std::uint32_t kErrorSharingViolation = 32;
+inline constexpr std::uint32_t kErrorHandleEof = 38;
+inline constexpr std::uint32_t kErrorFileExists = 80;
+inline constexpr std::uint32_t kErrorInvalidParameter = 87;
+inline constexpr std::uint32_t kErrorDiskFull = 112;
+inline constexpr std::uint32_t kErrorAlreadyExists = 183;
+inline constexpr std::uint32_t kErrorBadExeFormat = 193;
+inline constexpr std::uint32_t kErrorFileTooLarge = 223;
+inline constexpr std::uint32_t kErrorNoMoreItems = 259;
+inline constexpr std::uint32_t kErrorFileInvalid = 1006;
+
+// The calling thread's last-error value (GetLastError/SetLastError on Windows).
+std::uint32_t GetLastError();
+void SetLastError(std::uint32_t code);
+
+std::uint32_t CurrentProcessId();
+
+enum class FileAccess { Read, ReadWrite };
+enum FileShare : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
+enum class FileCreation { OpenExisting, CreateAlways };
+
+// An open file; closed when the object goes. Every failing call leaves a Win32 code in
+// the last-error value.
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  static File Open(std::wstring_view path, FileAccess access, unsigned share, FileCreation creation);
+
+  bool IsOpen() const;
+  explicit operator bool() const { return IsOpen(); }
+  // Closing can report a late write error.
+  bool Close();
+
+  // False on failure; the size otherwise in `size`.
+  bool Size(std::uint64_t& size) const;
+  bool Seek(std::uint64_t position);
+  // Reads exactly `count` bytes; a file that ends first is a failure (kErrorHandleEof).
+  bool ReadExact(void* buffer, std::size_t count);
+  // Writes all `count` bytes or fails.
+  bool Write(const void* buffer, std::size_t count);
+  // Grows (the new bytes are zero and take disk space at once) or truncates the file.
+  bool SetSize(std::uint64_t size);
+
+  std::intptr_t NativeHandle() const { return handle_; }
+
+ private:
+  explicit File(std::intptr_t handle) : handle_(handle) {}
+  std::intptr_t handle_ = -1;
+};
+
+// A read-only view of a whole file, valid while the object lives.
+class FileView {
+ public:
+  FileView() = default;
+  ~FileView();
+  FileView(FileView&& other) noexcept;
+  FileView& operator=(FileView&& other) noexcept;
+  FileView(const FileView&) = delete;
+  FileView& operator=(const FileView&) = delete;
+
+  // Maps the whole file; an empty file cannot be mapped (kErrorFileInvalid).
+  static FileView Map(const File& file);
+
+  explicit operator bool() const { return data_ != nullptr; }
+  const std::uint8_t* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  void Unmap();
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::intptr_t mapping_ = 0;
+};
+
+// The folder for temporary files, ending in a separator; empty when the system names none.
+std::wstring TempFolder();
+// The folder part of a path, up to and including its last separator; empty for a bare name.
+std::wstring FolderPart(std::wstring_view path);
+bool RemoveFile(std::wstring_view path);
+// Renames `from` to `to`, replacing `to` when it exists; `to` keeps no trace of a failure.
+bool MoveFileReplacing(std::wstring_view from, std::wstring_view to);
+
+// Test support: the `index`-th fallible file operation from now (0 = the next one) fails
+// with `code` as if the system had refused it; a negative index turns this off. Counted
+// are opens, reads, writes, seeks, size changes, mappings and renames.
+void FailFileOperationForTesting(int index, std::uint32_t code = kErrorDiskFull);
+// Whether the failure set up above has happened.
+bool FileOperationFailedForTesting();
+
+namespace detail {
+// True when the current operation is the one to fail; the backends call it first.
+bool InjectedFailure();
+}  // namespace detail
+
+}  // namespace common

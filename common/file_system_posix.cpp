@@ -1,0 +1,248 @@
+// POSIX files behind the Windows-style seam: UTF-8 paths, errno mapped to Win32 codes,
+// share modes as advisory locks.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "file_system.h"
+#include "text_codec.h"
+
+namespace common {
+namespace {
+
+thread_local std::uint32_t t_lastError = 0;
+
+std::uint32_t Win32CodeOf(int error) {
+  switch (error) {
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
+    case EMFILE:
+    case ENFILE: return kErrorTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return kErrorAccessDenied;
+    case EBADF: return kErrorInvalidHandle;
+    case ENOMEM: return kErrorNotEnoughMemory;
+    case EROFS: return kErrorWriteProtect;
+    case EWOULDBLOCK: return kErrorSharingViolation;
+    case EEXIST: return kErrorFileExists;
+    case EINVAL: return kErrorInvalidParameter;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return kErrorDiskFull;
+    case EIO: return kErrorGenFailure;
+    default: return kErrorGenFailure;
+  }
+}
+
+bool FailWithErrno() {
+  SetLastError(Win32CodeOf(errno));
+  return false;
+}
+
+std::string NativePath(std::wstring_view path) {
+  std::string out = WideToUtf8(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+}  // namespace
+
+std::uint32_t GetLastError() { return t_lastError; }
+void SetLastError(std::uint32_t code) { t_lastError = code; }
+std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(getpid()); }
+
+File::~File() { Close(); }
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileCreation creation) {
+  if (detail::InjectedFailure()) return File();
+  int flags = O_CLOEXEC | (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY);
+  if (creation == FileCreation::CreateAlways) flags |= O_CREAT;
+  const std::string native = NativePath(path);
+  const int fd = ::open(native.c_str(), flags, 0666);
+  if (fd < 0) {
+    FailWithErrno();
+    return File();
+  }
+  File file(fd);
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    FailWithErrno();
+    return File();
+  }
+  if (S_ISDIR(st.st_mode)) {
+    SetLastError(kErrorAccessDenied);
+    return File();
+  }
+  // The lock comes before any truncation, so a file in use elsewhere is left alone.
+  if (flock(fd, (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    FailWithErrno();
+    return File();
+  }
+  if (creation == FileCreation::CreateAlways && st.st_size != 0 && ftruncate(fd, 0) != 0) {
+    FailWithErrno();
+    return File();
+  }
+  return file;
+}
+
+bool File::IsOpen() const { return handle_ >= 0; }
+
+bool File::Close() {
+  if (handle_ < 0) return true;
+  const int fd = static_cast<int>(handle_);
+  handle_ = -1;
+  if (::close(fd) != 0) return FailWithErrno();
+  return true;
+}
+
+bool File::Size(std::uint64_t& size) const {
+  struct stat st {};
+  if (fstat(static_cast<int>(handle_), &st) != 0) return FailWithErrno();
+  size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+bool File::Seek(std::uint64_t position) {
+  if (detail::InjectedFailure()) return false;
+  if (lseek(static_cast<int>(handle_), static_cast<off_t>(position), SEEK_SET) < 0) return FailWithErrno();
+  return true;
+}
+
+bool File::ReadExact(void* buffer, std::size_t count) {
+  if (detail::InjectedFailure()) return false;
+  auto* at = static_cast<char*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::read(static_cast<int>(handle_), at, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FailWithErrno();
+    }
+    if (n == 0) {
+      SetLastError(kErrorHandleEof);
+      return false;
+    }
+    at += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::Write(const void* buffer, std::size_t count) {
+  if (detail::InjectedFailure()) return false;
+  const auto* at = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const ssize_t n = ::write(static_cast<int>(handle_), at, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return FailWithErrno();
+    }
+    at += n;
+    count -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool File::SetSize(std::uint64_t size) {
+  if (detail::InjectedFailure()) return false;
+  std::uint64_t current = 0;
+  if (!Size(current)) return false;
+  const int fd = static_cast<int>(handle_);
+  if (size > current) {
+    // Reserve the blocks now, so that a full disk shows here and not later.
+    const int rc = posix_fallocate(fd, static_cast<off_t>(current), static_cast<off_t>(size - current));
+    if (rc == 0) return true;
+    if (rc != EOPNOTSUPP && rc != EINVAL) {
+      SetLastError(Win32CodeOf(rc));
+      return false;
+    }
+  }
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) return FailWithErrno();
+  return true;
+}
+
+FileView::~FileView() { Unmap(); }
+FileView::FileView(FileView&& other) noexcept : data_(other.data_), size_(other.size_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+}
+FileView& FileView::operator=(FileView&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    data_ = other.data_;
+    size_ = other.size_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  return *this;
+}
+
+FileView FileView::Map(const File& file) {
+  FileView view;
+  if (detail::InjectedFailure()) return view;
+  std::uint64_t size = 0;
+  if (!file.Size(size)) return view;
+  if (size == 0) {
+    SetLastError(kErrorFileInvalid);
+    return view;
+  }
+  if (size > SIZE_MAX) {
+    SetLastError(kErrorNotEnoughMemory);
+    return view;
+  }
+  void* at = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED,
+                  static_cast<int>(file.NativeHandle()), 0);
+  if (at == MAP_FAILED) {
+    FailWithErrno();
+    return view;
+  }
+  view.data_ = static_cast<const std::uint8_t*>(at);
+  view.size_ = static_cast<std::size_t>(size);
+  return view;
+}
+
+void FileView::Unmap() {
+  if (data_ != nullptr) munmap(const_cast<std::uint8_t*>(data_), size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+std::wstring TempFolder() {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = (env != nullptr && *env != '\0') ? env : "/tmp";
+  if (folder.back() != '/') folder.push_back('/');
+  return Utf8ToWide(folder);
+}
+
+bool RemoveFile(std::wstring_view path) {
+  if (::unlink(NativePath(path).c_str()) != 0) return FailWithErrno();
+  return true;
+}
+
+bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
+  if (detail::InjectedFailure()) return false;
+  const std::string source = NativePath(from);
+  const std::string target = NativePath(to);
+  // The replacement keeps the permissions of the file it replaces.
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) ::chmod(source.c_str(), st.st_mode & 07777);
+  if (::rename(source.c_str(), target.c_str()) != 0) return FailWithErrno();
+  return true;
+}
+
+}  // namespace common

@@ -1,0 +1,184 @@
+#include <windows.h>
+
+#include "file_system.h"
+
+namespace common {
+namespace {
+
+HANDLE AsHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+// Win32 calls need a terminated string.
+std::wstring Terminated(std::wstring_view path) { return std::wstring(path); }
+
+// ReadFile and WriteFile take 32-bit counts.
+constexpr std::size_t kMaxChunk = 1u << 30;
+
+}  // namespace
+
+std::uint32_t GetLastError() { return ::GetLastError(); }
+void SetLastError(std::uint32_t code) { ::SetLastError(code); }
+std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
+
+File::~File() { Close(); }
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
+File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileCreation creation) {
+  if (detail::InjectedFailure()) return File();
+  DWORD shareMode = 0;
+  if (share & kShareRead) shareMode |= FILE_SHARE_READ;
+  if (share & kShareWrite) shareMode |= FILE_SHARE_WRITE;
+  if (share & kShareDelete) shareMode |= FILE_SHARE_DELETE;
+  const DWORD desired = access == FileAccess::ReadWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
+  const DWORD disposition = creation == FileCreation::CreateAlways ? CREATE_ALWAYS : OPEN_EXISTING;
+  HANDLE h = CreateFileW(Terminated(path).c_str(), desired, shareMode, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return File();
+  return File(reinterpret_cast<std::intptr_t>(h));
+}
+
+bool File::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }
+
+bool File::Close() {
+  if (!IsOpen()) return true;
+  HANDLE h = AsHandle(handle_);
+  handle_ = -1;
+  return CloseHandle(h) != 0;
+}
+
+bool File::Size(std::uint64_t& size) const {
+  LARGE_INTEGER li{};
+  if (!GetFileSizeEx(AsHandle(handle_), &li)) return false;
+  size = static_cast<std::uint64_t>(li.QuadPart);
+  return true;
+}
+
+bool File::Seek(std::uint64_t position) {
+  if (detail::InjectedFailure()) return false;
+  LARGE_INTEGER li{};
+  li.QuadPart = static_cast<LONGLONG>(position);
+  return SetFilePointerEx(AsHandle(handle_), li, nullptr, FILE_BEGIN) != 0;
+}
+
+bool File::ReadExact(void* buffer, std::size_t count) {
+  if (detail::InjectedFailure()) return false;
+  auto* at = static_cast<char*>(buffer);
+  while (count > 0) {
+    const DWORD chunk = static_cast<DWORD>(count < kMaxChunk ? count : kMaxChunk);
+    DWORD done = 0;
+    if (!ReadFile(AsHandle(handle_), at, chunk, &done, nullptr)) return false;
+    if (done == 0) {
+      ::SetLastError(ERROR_HANDLE_EOF);
+      return false;
+    }
+    at += done;
+    count -= done;
+  }
+  return true;
+}
+
+bool File::Write(const void* buffer, std::size_t count) {
+  if (detail::InjectedFailure()) return false;
+  const auto* at = static_cast<const char*>(buffer);
+  while (count > 0) {
+    const DWORD chunk = static_cast<DWORD>(count < kMaxChunk ? count : kMaxChunk);
+    DWORD done = 0;
+    if (!WriteFile(AsHandle(handle_), at, chunk, &done, nullptr)) return false;
+    if (done == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    at += done;
+    count -= done;
+  }
+  return true;
+}
+
+bool File::SetSize(std::uint64_t size) {
+  if (detail::InjectedFailure()) return false;
+  LARGE_INTEGER li{};
+  li.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(AsHandle(handle_), li, nullptr, FILE_BEGIN)) return false;
+  return SetEndOfFile(AsHandle(handle_)) != 0;
+}
+
+FileView::~FileView() { Unmap(); }
+FileView::FileView(FileView&& other) noexcept : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+  other.mapping_ = 0;
+}
+FileView& FileView::operator=(FileView&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    data_ = other.data_;
+    size_ = other.size_;
+    mapping_ = other.mapping_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapping_ = 0;
+  }
+  return *this;
+}
+
+FileView FileView::Map(const File& file) {
+  FileView view;
+  if (detail::InjectedFailure()) return view;
+  std::uint64_t size = 0;
+  if (!file.Size(size)) return view;
+  if (size == 0) {
+    ::SetLastError(ERROR_FILE_INVALID);
+    return view;
+  }
+  if (size > SIZE_MAX) {
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return view;
+  }
+  HANDLE mapping = CreateFileMappingW(AsHandle(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) return view;
+  void* at = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  if (at == nullptr) {
+    const DWORD error = ::GetLastError();
+    CloseHandle(mapping);
+    ::SetLastError(error);
+    return view;
+  }
+  view.data_ = static_cast<const std::uint8_t*>(at);
+  view.size_ = static_cast<std::size_t>(size);
+  view.mapping_ = reinterpret_cast<std::intptr_t>(mapping);
+  return view;
+}
+
+void FileView::Unmap() {
+  if (data_ != nullptr) UnmapViewOfFile(data_);
+  if (mapping_ != 0) CloseHandle(AsHandle(mapping_));
+  data_ = nullptr;
+  size_ = 0;
+  mapping_ = 0;
+}
+
+std::wstring TempFolder() {
+  const DWORD needed = GetTempPathW(0, nullptr);
+  if (needed == 0) return {};
+  std::wstring folder(needed, L'\0');
+  const DWORD written = GetTempPathW(needed, folder.data());
+  if (written == 0 || written >= needed) return {};
+  folder.resize(written);
+  return folder;
+}
+
+bool RemoveFile(std::wstring_view path) { return DeleteFileW(Terminated(path).c_str()) != 0; }
+
+bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
+  if (detail::InjectedFailure()) return false;
+  return MoveFileExW(Terminated(from).c_str(), Terminated(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+}  // namespace common
