@@ -1,0 +1,253 @@
+#include "tests/resupdate/test_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "common/file_system.h"
+#include "common/text_codec.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace resupdate_test {
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::wstring W(const fs::path& path) {
+#ifdef _WIN32
+  return path.wstring();
+#else
+  return common::Utf8ToWide(path.string());
+#endif
+}
+
+Bytes TemplateModule() {
+  static const Bytes bytes = ReadBytes(RESUPDATE_TEMPLATE);
+  return bytes;
+}
+
+Bytes Pattern(std::size_t size, std::uint32_t seed) {
+  Bytes b(size);
+  std::uint32_t x = seed * 2654435761u + 1;
+  for (auto& v : b) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    v = static_cast<std::uint8_t>(x);
+  }
+  return b;
+}
+
+std::uint32_t Get32(const Bytes& b, std::size_t at) {
+  return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (static_cast<std::uint32_t>(b.at(at + 3)) << 24);
+}
+std::uint16_t Get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b.at(at) | (b.at(at + 1) << 8)); }
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
+}
+void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b.at(at) = static_cast<std::uint8_t>(v);
+  b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+
+std::uint32_t ReferenceChecksum(const Bytes& module) {
+  Bytes copy = module;
+  Put32(copy, Get32(copy, 0x3C) + 88, 0);
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < copy.size(); i += 2) {
+    sum += copy[i] | (i + 1 < copy.size() ? copy[i + 1] << 8 : 0);
+    sum = (sum & 0xFFFF) + (sum >> 16);
+  }
+  sum = (sum & 0xFFFF) + (sum >> 16);
+  return (sum & 0xFFFF) + static_cast<std::uint32_t>(module.size());
+}
+
+std::string Key(std::uint32_t type, const std::string& name, std::uint16_t language) {
+  return std::to_string(type) + "/" + name + "/" + std::to_string(language);
+}
+
+namespace {
+
+std::string EntryName(const Bytes& b, std::size_t section, std::uint32_t field) {
+  if (!(field & 0x80000000u)) return std::to_string(field);
+  const std::size_t at = section + (field & 0x7FFFFFFF);
+  std::string name;
+  for (std::uint32_t i = 0; i < Get16(b, at); ++i) name.push_back(static_cast<char>(Get16(b, at + 2 + 2 * i)));
+  return name;
+}
+
+// Calls f(nameField, offsetField) for each entry of the table at `table`.
+template <typename F>
+void ForEachEntry(const Bytes& b, std::size_t table, F f) {
+  const std::uint32_t count = Get16(b, table + 12) + Get16(b, table + 14);
+  for (std::uint32_t i = 0; i < count; ++i) f(Get32(b, table + 16 + 8 * i), Get32(b, table + 20 + 8 * i));
+}
+
+}  // namespace
+
+std::vector<std::string> ResourceKeys(const Bytes& module) {
+  std::vector<std::string> keys;
+  for (const auto& [key, bytes] : ListResources(module)) keys.push_back(key);
+  return keys;
+}
+
+ResourceList ListResources(const Bytes& b) {
+  ResourceList out;
+  const Pe pe(b);
+  const std::uint32_t rva = pe.Dir(2);
+  std::size_t section = 0;
+  for (std::uint32_t i = 0; i < Get16(b, pe.nt + 6); ++i)
+    if (pe.Section(i, kVirtualAddress) == rva) section = pe.Section(i, kPointerToRawData);
+  ForEachEntry(b, section, [&](std::uint32_t typeField, std::uint32_t typeOffset) {
+    const std::string type = EntryName(b, section, typeField);
+    ForEachEntry(b, section + (typeOffset & 0x7FFFFFFF), [&](std::uint32_t nameField, std::uint32_t nameOffset) {
+      const std::string name = EntryName(b, section, nameField);
+      ForEachEntry(b, section + (nameOffset & 0x7FFFFFFF), [&](std::uint32_t lang, std::uint32_t dataOffset) {
+        const std::size_t entry = section + dataOffset;
+        const std::size_t at = section + (Get32(b, entry) - rva);
+        out.emplace_back(type + "/" + name + "/" + std::to_string(lang),
+                         Bytes(b.begin() + at, b.begin() + at + Get32(b, entry + 4)));
+      });
+    });
+  });
+  return out;
+}
+
+Bytes EmptyResourceSection() {
+  Bytes raw(0x200, 0);
+  Put16(raw, 8, 4);
+  return raw;
+}
+
+BuiltModule BuildModule(const ModuleSpec& spec) {
+  constexpr std::uint32_t kHeaders = 0x400, kNt = 0x40;
+  BuiltModule m;
+  m.bytes.assign(kHeaders, 0);
+  Bytes& b = m.bytes;
+  b[0] = 'M';
+  b[1] = 'Z';
+  Put32(b, 0x3C, kNt);
+  Put32(b, kNt, 0x4550);
+  Put16(b, kNt + 4, 0x14C);
+  Put16(b, kNt + 6, static_cast<std::uint32_t>(spec.sections.size()));
+  Put16(b, kNt + 20, 0xE0);
+  Put16(b, kNt + 22, 0x2102);
+  Put16(b, kNt + 24, 0x10B);
+  Put32(b, kNt + 56, 0x1000);
+  Put32(b, kNt + 60, 0x200);
+  Put32(b, kNt + 84, kHeaders);
+  Put16(b, kNt + 92, 2);
+  Put32(b, kNt + 116, 16);
+  std::uint32_t va = 0x1000;
+  for (std::size_t i = 0; i < spec.sections.size(); ++i) {
+    const SectionSpec& s = spec.sections[i];
+    const std::size_t header = kNt + 248 + 40 * i;
+    const std::uint32_t rawSize = static_cast<std::uint32_t>((s.raw.size() + 0x1FF) / 0x200 * 0x200);
+    const std::uint32_t virtualSize = s.virtualSize ? s.virtualSize : static_cast<std::uint32_t>(s.raw.size());
+    std::copy(s.name.begin(), s.name.end(), b.begin() + header);
+    Put32(b, header + kVirtualSize, virtualSize);
+    Put32(b, header + kVirtualAddress, va);
+    Put32(b, header + kSizeOfRawData, rawSize);
+    const std::uint32_t rawAt = s.raw.empty() ? 0 : static_cast<std::uint32_t>(b.size());
+    Put32(b, header + kPointerToRawData, rawAt);
+    Put32(b, header + kPointerToRelocations, s.relocations);
+    Put32(b, header + 36, 0x40000040);
+    m.va.push_back(va);
+    m.raw.push_back(rawAt);
+    if (!s.raw.empty()) {
+      b.insert(b.end(), s.raw.begin(), s.raw.end());
+      b.resize(rawAt + rawSize, 0);
+    }
+    va += (std::max(virtualSize, rawSize) + 0xFFF) / 0x1000 * 0x1000;
+  }
+  Put32(b, kNt + 80, va);
+  Put32(b, kNt + 120 + 16, m.va.at(spec.resourceSection));
+  Put32(b, kNt + 124 + 16, 16);
+  for (const auto& [index, dir] : spec.dataDirs) {
+    Put32(b, kNt + 120 + 8 * index, dir.first);
+    Put32(b, kNt + 124 + 8 * index, dir.second);
+  }
+  m.trailerOffset = static_cast<std::uint32_t>(b.size());
+  b.insert(b.end(), spec.trailer.begin(), spec.trailer.end());
+  if (spec.symbolsInTrailer) Put32(b, kNt + 12, m.trailerOffset);
+  return m;
+}
+
+namespace {
+#ifdef _WIN32
+constexpr const wchar_t* kTempVariable = L"TMP";
+#else
+constexpr const char* kTempVariable = "TMPDIR";
+#endif
+}  // namespace
+
+void UpdaterTest::SetUp() {
+  static int counter = 0;
+  const std::string name = "resupdate-" + std::to_string(common::CurrentProcessId()) + "-" + std::to_string(++counter);
+  folder_ = fs::temp_directory_path() / name;
+  temp_ = folder_ / "tmp";
+  fs::remove_all(folder_);
+  fs::create_directories(temp_);
+#ifdef _WIN32
+  wchar_t buffer[32768];
+  const DWORD n = GetEnvironmentVariableW(kTempVariable, buffer, 32768);
+  hadTemp_ = n > 0 && n < 32768;
+  if (hadTemp_) savedTemp_.assign(buffer, n);
+  SetEnvironmentVariableW(kTempVariable, temp_.wstring().c_str());
+#else
+  const char* old = std::getenv(kTempVariable);
+  hadTemp_ = old != nullptr;
+  if (old) savedTemp_ = common::Utf8ToWide(old);
+  setenv(kTempVariable, temp_.string().c_str(), 1);
+#endif
+}
+
+void UpdaterTest::TearDown() {
+#ifdef _WIN32
+  SetEnvironmentVariableW(kTempVariable, hadTemp_ ? savedTemp_.c_str() : nullptr);
+#else
+  if (hadTemp_)
+    setenv(kTempVariable, common::WideToUtf8(savedTemp_).c_str(), 1);
+  else
+    unsetenv(kTempVariable);
+#endif
+  std::error_code ignored;
+  fs::remove_all(folder_, ignored);
+}
+
+fs::path UpdaterTest::Put(const std::string& name, const Bytes& bytes) {
+  const fs::path path = folder_ / name;
+  WriteBytes(path, bytes);
+  return path;
+}
+
+std::vector<std::string> UpdaterTest::LeftoverTempFiles() const {
+  std::vector<std::string> found;
+  for (const fs::path& dir : {folder_, temp_})
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("$vix$res", 0) == 0) found.push_back(name);
+    }
+  return found;
+}
+
+void Rewrite(const fs::path& module, const std::function<void(resupdate::TResUpdateHandle*)>& apply) {
+  resupdate::TResUpdateHandle* h = resupdate::BeginResourceUpdate(W(module).c_str(), resupdate::kResFalse);
+  ASSERT_NE(h, nullptr) << "last error " << common::GetLastError();
+  apply(h);
+  ASSERT_EQ(resupdate::EndResourceUpdate(h, resupdate::kResFalse), resupdate::kResTrue)
+      << "last error " << common::GetLastError();
+}
+
+}  // namespace resupdate_test

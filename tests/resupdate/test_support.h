@@ -1,0 +1,104 @@
+#pragma once
+// Fixtures for the updater's tests: a scratch folder that also serves as the temporary
+// folder, the template module, a builder of small PE32 modules, and a reader of
+// resource sections written independently of the updater's own.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "builder/resupdate/res_update.h"
+
+namespace resupdate_test {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const Bytes& bytes);
+std::wstring W(const fs::path& path);
+Bytes TemplateModule();
+Bytes Pattern(std::size_t size, std::uint32_t seed);
+
+std::uint32_t Get32(const Bytes& b, std::size_t at);
+std::uint16_t Get16(const Bytes& b, std::size_t at);
+void Put32(Bytes& b, std::size_t at, std::uint32_t v);
+void Put16(Bytes& b, std::size_t at, std::uint32_t v);
+
+// Header fields of a PE32 module, by file offset.
+struct Pe {
+  explicit Pe(const Bytes& b) : bytes(b), nt(Get32(b, 0x3C)) {}
+  std::uint32_t Field(std::uint32_t ntOffset) const { return Get32(bytes, nt + ntOffset); }
+  std::uint32_t Dir(int i) const { return Field(120 + 8 * i); }
+  std::uint32_t DirSize(int i) const { return Field(124 + 8 * i); }
+  std::uint32_t Section(int i, std::uint32_t field) const { return Field(248 + 40 * i + field); }
+  std::uint32_t SizeOfInitializedData() const { return Field(32); }
+  std::uint32_t SizeOfImage() const { return Field(80); }
+  std::uint32_t CheckSum() const { return Field(88); }
+  std::uint32_t SymbolTable() const { return Field(12); }
+  const Bytes& bytes;
+  std::uint32_t nt;
+};
+inline constexpr std::uint32_t kVirtualSize = 8, kVirtualAddress = 12, kSizeOfRawData = 16, kPointerToRawData = 20,
+                               kPointerToRelocations = 24, kPointerToLinenumbers = 28;
+
+// The checksum computed here from its definition, word by word.
+std::uint32_t ReferenceChecksum(const Bytes& module);
+
+// The resources of a module in file order: "type/name/language" and bytes; names as
+// text, ids as numbers.
+using ResourceList = std::vector<std::pair<std::string, Bytes>>;
+ResourceList ListResources(const Bytes& module);
+std::vector<std::string> ResourceKeys(const Bytes& module);
+std::string Key(std::uint32_t type, const std::string& name, std::uint16_t language);
+
+// A PE32 module built from a list of sections, laid out one after the other.
+struct SectionSpec {
+  std::string name;
+  std::uint32_t virtualSize = 0;
+  Bytes raw;             // empty: no raw data (PointerToRawData 0)
+  std::uint32_t relocations = 0;
+};
+struct ModuleSpec {
+  std::vector<SectionSpec> sections;
+  int resourceSection = 0;
+  std::map<int, std::pair<std::uint32_t, std::uint32_t>> dataDirs;  // extra data directories
+  Bytes trailer;          // bytes behind the last section (an overlay or a symbol table)
+  bool symbolsInTrailer = false;
+};
+struct BuiltModule {
+  Bytes bytes;
+  std::vector<std::uint32_t> va;   // section addresses
+  std::vector<std::uint32_t> raw;  // section raw data offsets
+  std::uint32_t trailerOffset = 0;
+};
+BuiltModule BuildModule(const ModuleSpec& spec);
+// An empty resource tree padded to one file-alignment block.
+Bytes EmptyResourceSection();
+
+// A scratch folder that is also the updater's temporary folder while the test runs.
+class UpdaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  fs::path Folder() const { return folder_; }
+  fs::path TempDir() const { return temp_; }
+  fs::path Put(const std::string& name, const Bytes& bytes);
+  // Names of the updater's temporary files in the temporary folder and beside modules.
+  std::vector<std::string> LeftoverTempFiles() const;
+
+ private:
+  fs::path folder_;
+  fs::path temp_;
+  std::wstring savedTemp_;
+  bool hadTemp_ = false;
+};
+
+// Begin, apply, End without discarding; fails the test on any error.
+void Rewrite(const fs::path& module, const std::function<void(resupdate::TResUpdateHandle*)>& apply);
+
+}  // namespace resupdate_test

@@ -1,0 +1,296 @@
+// Opening modules, the tree's order, replacement and deletion, leaf storage and the
+// temporary files.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "builder/resupdate/res_update.h"
+#include "common/file_system.h"
+#include "tests/resupdate/test_support.h"
+
+namespace resupdate_test {
+namespace {
+
+using namespace resupdate;
+
+const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
+
+class TreeTest : public UpdaterTest {};
+
+// A template copy with one RT_RCDATA 1 resource of 5 bytes: the root table at 0x200,
+// the type table at 0x218, the name table at 0x230, the data entry at 0x248.
+Bytes OneResourceModule() {
+  Bytes m = TemplateModule();
+  Put16(m, 0x20E, 1);
+  Put32(m, 0x210, 10);
+  Put32(m, 0x214, 0x80000018);
+  Put16(m, 0x218 + 14, 1);
+  Put32(m, 0x228, 1);
+  Put32(m, 0x22C, 0x80000030);
+  Put16(m, 0x230 + 14, 1);
+  Put32(m, 0x240, 1049);
+  Put32(m, 0x244, 0x48);
+  Put32(m, 0x248, 0x1058);
+  Put32(m, 0x24C, 5);
+  for (int i = 0; i < 5; ++i) m[0x258 + i] = static_cast<std::uint8_t>('a' + i);
+  return m;
+}
+
+Bytes Changed(Bytes m, const std::function<void(Bytes&)>& change) {
+  change(m);
+  return m;
+}
+
+TEST_F(TreeTest, BeginRefusesWhatItCannotUpdateAndLeavesTheFileAlone) {
+  Bytes deep = TemplateModule();  // ten directories, each the only child of the one before
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    const std::uint32_t at = 0x200 + 24 * i;
+    Put16(deep, at + 14, 1);
+    Put32(deep, at + 16, 1);
+    Put32(deep, at + 20, 0x80000000u | (24 * (i + 1)));
+  }
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::uint32_t error;
+  } cases[] = {
+      {"no resource directory", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x140, 0); }), 2},
+      {"no section at the resource address", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x140, 0x3000); }), 2},
+      {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, common::kErrorBadExeFormat},
+      {"empty file", Bytes{}, common::kErrorFileInvalid},
+      {"PE32+", Changed(TemplateModule(), [](Bytes& m) { Put16(m, 0xD0, 0x20B); }), common::kErrorBadExeFormat},
+      {"optional header of 240 bytes", Changed(TemplateModule(), [](Bytes& m) { Put16(m, 0xCC, 240); }),
+       common::kErrorBadExeFormat},
+      {"e_lfanew outside the file", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x3C, 0xFFFFFFF0); }),
+       common::kErrorBadExeFormat},
+      {"section table outside the file", Changed(TemplateModule(), [](Bytes& m) { Put16(m, 0xBE, 200); }),
+       common::kErrorBadExeFormat},
+      {"raw data outside the file", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x1C0, 0x1000); }),
+       common::kErrorBadExeFormat},
+      {"zero file alignment", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0xF4, 0); }),
+       common::kErrorBadExeFormat},
+      {"entries beyond the section", Changed(OneResourceModule(), [](Bytes& m) { Put16(m, 0x20E, 0xFFFF); }),
+       common::kErrorInvalidData},
+      {"a directory that leads back to the root",
+       Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x22C, 0x80000000); }), common::kErrorInvalidData},
+      {"data behind the section", Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x248, 0x11FC); }),
+       common::kErrorInvalidData},
+      {"data before the section", Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x248, 0xFFF); }),
+       common::kErrorInvalidData},
+      {"a size that wraps around", Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x24C, 0xFFFFFFF0); }),
+       common::kErrorInvalidData},
+      {"a name beyond the section",
+       Changed(OneResourceModule(),
+               [](Bytes& m) {
+                 Put16(m, 0x218 + 12, 1);
+                 Put16(m, 0x218 + 14, 0);
+                 Put32(m, 0x228, 0x800001FF);
+               }),
+       common::kErrorInvalidData},
+      {"an empty name",
+       Changed(OneResourceModule(),
+               [](Bytes& m) {
+                 Put16(m, 0x218 + 12, 1);
+                 Put16(m, 0x218 + 14, 0);
+                 Put32(m, 0x228, 0x80000100);
+               }),
+       common::kErrorInvalidData},
+      {"an id entry where a named one is counted",
+       Changed(OneResourceModule(),
+               [](Bytes& m) {
+                 Put16(m, 0x218 + 12, 1);
+                 Put16(m, 0x218 + 14, 0);
+               }),
+       common::kErrorInvalidData},
+      {"ten nested directories", deep, common::kErrorInvalidData},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Put("bad.dll", c.bytes);
+    for (const ResBool deleteExisting : {kResFalse, kResTrue}) {
+      common::SetLastError(0);
+      TResUpdateHandle* h = BeginResourceUpdate(W(path).c_str(), deleteExisting);
+      const std::uint32_t error = common::GetLastError();
+      // A malformed tree matters only when it is read.
+      if (c.error == common::kErrorInvalidData && deleteExisting != kResFalse) {
+        EXPECT_NE(h, nullptr);
+        EndResourceUpdate(h, kResTrue);
+      } else {
+        EXPECT_EQ(h, nullptr);
+        EXPECT_EQ(error, c.error);
+      }
+    }
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+  common::SetLastError(0);
+  EXPECT_EQ(BeginResourceUpdate(W(Folder() / "missing.dll").c_str(), kResFalse), nullptr);
+  EXPECT_EQ(common::GetLastError(), common::kErrorFileNotFound);
+}
+
+TEST_F(TreeTest, AModuleBeingUpdatedCannotBeOpenedAgain) {
+  const fs::path path = Put("t.dll", OneResourceModule());
+  TResUpdateHandle* h = BeginResourceUpdate(W(path).c_str(), kResFalse);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(BeginResourceUpdate(W(path).c_str(), kResFalse), nullptr);
+  EXPECT_EQ(common::GetLastError(), common::kErrorSharingViolation);
+  EndResourceUpdate(h, kResTrue);
+  h = BeginResourceUpdate(W(path).c_str(), kResFalse);
+  EXPECT_NE(h, nullptr);
+  EndResourceUpdate(h, kResTrue);
+}
+
+TEST_F(TreeTest, LookupGivesMappedBytesOnlyForUnchangedLeaves) {
+  const fs::path path = Put("t.dll", OneResourceModule());
+  TResUpdateHandle* h = BeginResourceUpdate(W(path).c_str(), kResFalse);
+  ASSERT_NE(h, nullptr);
+  const void* buffer = nullptr;
+  std::uint32_t size = 0;
+  ASSERT_EQ(GetResourceEntry(h, Id(10), Id(1), 1049, &buffer, &size), kResTrue);
+  ASSERT_EQ(size, 5u);
+  EXPECT_EQ(std::string(static_cast<const char*>(buffer), 5), "abcde");
+  EXPECT_EQ(GetResourceEntry(h, Id(10), Id(1), 1033, &buffer, &size), kResFalse);
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(size, 0u);
+
+  const Bytes seven = Pattern(7, 1);
+  ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(1), 1049, seven.data(), 7), kResTrue);
+  EXPECT_EQ(GetResourceEntry(h, Id(10), Id(1), 1049, &buffer, &size), kResTrue);
+  EXPECT_EQ(buffer, nullptr);
+  EXPECT_EQ(size, 7u);
+  ASSERT_EQ(EndResourceUpdate(h, kResFalse), kResTrue);
+  EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", seven}}));
+
+  EXPECT_EQ(UpdateResourceEntry(nullptr, Id(10), Id(1), 1049, seven.data(), 7), kResTrue);
+  EXPECT_EQ(GetResourceEntry(nullptr, Id(10), Id(1), 1049, &buffer, &size), kResFalse);
+  EXPECT_EQ(EndResourceUpdate(nullptr, kResFalse), kResTrue);
+}
+
+TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
+  const fs::path path = Put("t.dll", TemplateModule());
+  const Bytes one = {1}, two = {2, 2}, three = {3, 3, 3};
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), L"b", 1049, one.data(), 1);
+    UpdateResourceEntry(h, Id(10), Id(5), 1049, one.data(), 1);
+    UpdateResourceEntry(h, Id(10), L"A", 1049, two.data(), 2);
+    UpdateResourceEntry(h, Id(10), Id(3), 1049, one.data(), 1);
+    UpdateResourceEntry(h, Id(10), L"a", 1049, three.data(), 3);  // equal but for case: goes first
+    UpdateResourceEntry(h, Id(10), Id(3), 1033, one.data(), 1);
+    UpdateResourceEntry(h, Id(0xFFFF), Id(1), 0, one.data(), 1);
+    UpdateResourceEntry(h, L"PNG", Id(1), 0, one.data(), 1);
+    const void* buffer;
+    std::uint32_t size = 0;
+    EXPECT_EQ(GetResourceEntry(h, Id(10), L"a", 1049, &buffer, &size), kResTrue);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(GetResourceEntry(h, Id(10), L"A", 1049, &buffer, &size), kResTrue);
+    EXPECT_EQ(size, 2u);
+    EXPECT_EQ(GetResourceEntry(h, Id(10), L"B", 1049, &buffer, &size), kResFalse);
+  });
+  EXPECT_EQ(ResourceKeys(ReadBytes(path)),
+            (std::vector<std::string>{"PNG/1/0", "10/a/1049", "10/A/1049", "10/b/1049", "10/3/1033", "10/3/1049",
+                                      "10/5/1049", "65535/1/0"}));
+}
+
+TEST_F(TreeTest, DeletionRemovesTheLeafAndEveryAncestorItEmpties) {
+  struct Res {
+    std::uint32_t type, name;
+    std::uint16_t language;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Res> initial;
+    Res deleted;
+    std::vector<std::string> left;
+  } cases[] = {
+      {"the only language of the only name", {{10, 1, 1049}, {3, 1, 1049}}, {10, 1, 1049}, {"3/1/1049"}},
+      {"the last resource: the root stays", {{10, 1, 1049}}, {10, 1, 1049}, {}},
+      {"language 0: the whole name", {{10, 1, 1049}, {10, 1, 1033}, {10, 2, 1049}}, {10, 1, 0}, {"10/2/1049"}},
+      {"language 0 that exists: only that leaf", {{10, 1, 0}, {10, 1, 1049}}, {10, 1, 0}, {"10/1/1049"}},
+      {"name 0 and language 0: the whole type", {{10, 1, 1049}, {10, 2, 1049}, {3, 1, 1049}}, {10, 0, 0}, {"3/1/1049"}},
+      {"name 0 that exists: only that name", {{10, 0, 1049}, {10, 1, 1049}}, {10, 0, 0}, {"10/1/1049"}},
+      {"a missing language", {{10, 1, 1049}}, {10, 1, 1033}, {"10/1/1049"}},
+      {"a missing name", {{10, 1, 1049}}, {10, 2, 0}, {"10/1/1049"}},
+      {"a missing type", {{10, 1, 1049}}, {11, 0, 0}, {"10/1/1049"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Put("t.dll", TemplateModule());
+    const Bytes data = {7, 7, 7};
+    Rewrite(path, [&](TResUpdateHandle* h) {
+      for (const Res& r : c.initial) UpdateResourceEntry(h, Id(r.type), Id(r.name), r.language, data.data(), 3);
+    });
+    // Deleting within the same update and from the tree read back agree.
+    Rewrite(path, [&](TResUpdateHandle* h) {
+      EXPECT_EQ(UpdateResourceEntry(h, Id(c.deleted.type), Id(c.deleted.name), c.deleted.language, nullptr, 0),
+                kResTrue);
+    });
+    EXPECT_EQ(ResourceKeys(ReadBytes(path)), c.left);
+    const fs::path fresh = Put("u.dll", TemplateModule());
+    Rewrite(fresh, [&](TResUpdateHandle* h) {
+      for (const Res& r : c.initial) UpdateResourceEntry(h, Id(r.type), Id(r.name), r.language, data.data(), 3);
+      UpdateResourceEntry(h, Id(c.deleted.type), Id(c.deleted.name), c.deleted.language, nullptr, 0);
+    });
+    EXPECT_EQ(ResourceKeys(ReadBytes(fresh)), c.left);
+  }
+}
+
+TEST_F(TreeTest, LeavesAbove32768BytesLiveInSpillFilesUntilTheEnd) {
+  for (const ResBool discard : {kResFalse, kResTrue}) {
+    const fs::path path = Put("t.dll", TemplateModule());
+    const Bytes atLimit = Pattern(32768, 1), aboveLimit = Pattern(32769, 2);
+    TResUpdateHandle* h = BeginResourceUpdate(W(path).c_str(), kResFalse);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(1), 1049, atLimit.data(), 32768), kResTrue);
+    EXPECT_TRUE(LeftoverTempFiles().empty());
+    ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(2), 1049, aboveLimit.data(), 32769), kResTrue);
+    ASSERT_EQ(LeftoverTempFiles().size(), 1u);
+    EXPECT_EQ(ReadBytes(TempDir() / LeftoverTempFiles()[0]), aboveLimit);
+    ASSERT_EQ(EndResourceUpdate(h, discard), kResTrue);
+    EXPECT_TRUE(LeftoverTempFiles().empty());
+    if (discard == kResFalse)
+      EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", atLimit}, {"10/2/1049", aboveLimit}}));
+    else
+      EXPECT_EQ(ReadBytes(path), TemplateModule());
+  }
+}
+
+TEST_F(TreeTest, AReplacedLeafHoldsOnlyItsLastBytes) {
+  const fs::path path = Put("t.dll", TemplateModule());
+  const Bytes first = Pattern(40000, 1), second = Pattern(100, 2), third = Pattern(50000, 3);
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), Id(1), 1049, first.data(), 40000);
+    UpdateResourceEntry(h, Id(10), Id(1), 1049, second.data(), 100);
+    EXPECT_TRUE(LeftoverTempFiles().empty());
+    UpdateResourceEntry(h, Id(10), Id(1), 1049, third.data(), 50000);
+    EXPECT_EQ(LeftoverTempFiles().size(), 1u);
+  });
+  EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", third}}));
+  EXPECT_TRUE(LeftoverTempFiles().empty());
+}
+
+TEST_F(TreeTest, TemporaryFileNamesCarryProcessAndItem) {
+  EXPECT_EQ(TempFileNameFor(L"", 0x1A4, 0xA3C), L"$vix$res$000001a4$a3c$");
+  EXPECT_EQ(TempFileNameFor(L"C:\\T\\", 0x1A4, 0xA3C), L"C:\\T\\$vix$res$000001a4$a3c$");
+  EXPECT_EQ(TempFileNameFor(L"C:\\T", 0, 0), L"C:\\T\\$vix$res$00000000$0$");
+  EXPECT_EQ(IntToPaddedHex(0x1234ABCD9ull, 2), L"$1234abcd9");
+}
+
+TEST_F(TreeTest, TemporaryFolderWithLettersOutsideTheAnsiCodePage) {
+  const fs::path unicode = TempDir() / fs::path(u8"врем 一時");
+  fs::create_directories(unicode);
+#ifdef _WIN32
+  SetEnvironmentVariableW(L"TMP", unicode.wstring().c_str());
+#else
+  setenv("TMPDIR", unicode.string().c_str(), 1);
+#endif
+  const fs::path path = Put("t.dll", TemplateModule());
+  const Bytes big = Pattern(60000, 5);
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(1), 1049, big.data(), 60000), kResTrue);
+    EXPECT_EQ(std::distance(fs::directory_iterator(unicode), fs::directory_iterator()), 1);
+  });
+  EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", big}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(unicode), fs::directory_iterator()), 0);
+}
+
+}  // namespace
+}  // namespace resupdate_test

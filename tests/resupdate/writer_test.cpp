@@ -1,0 +1,305 @@
+// Writing the resource section: layout, header fix-ups, checksum, and that a failed or
+// discarded update leaves the module as it was.
+#include <gtest/gtest.h>
+
+#include "builder/resupdate/res_update.h"
+#include "common/file_system.h"
+#include "tests/resupdate/test_support.h"
+
+namespace resupdate_test {
+namespace {
+
+using namespace resupdate;
+
+const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
+
+class WriterTest : public UpdaterTest {};
+
+Bytes Section(const Bytes& module, std::size_t at, std::size_t size) {
+  return Bytes(module.begin() + at, module.begin() + at + size);
+}
+
+// The template's section after one RT_RCDATA resource in language 1049, as the writer
+// must lay it out: root, type and name tables, the data entry, then names and data.
+Bytes ExpectedTemplateSection(const std::u16string& name, const Bytes& data) {
+  Bytes s(512, 0);
+  const std::uint32_t nameBytes = name.empty() ? 0 : 2 + 2 * static_cast<std::uint32_t>(name.size());
+  const std::uint32_t dataAt = (88 + nameBytes + 3) / 4 * 4;
+  Put16(s, 8, 4);  // the root keeps the template's version 4.0
+  Put16(s, 14, 1);
+  Put32(s, 16, 10);
+  Put32(s, 20, 0x80000000u | 24);
+  Put16(s, 24 + (name.empty() ? 14 : 12), 1);
+  Put32(s, 40, name.empty() ? 1 : (0x80000000u | 88));
+  Put32(s, 44, 0x80000000u | 48);
+  Put16(s, 48 + 14, 1);
+  Put32(s, 64, 1049);
+  Put32(s, 68, 72);
+  Put32(s, 72, 0x1000 + dataAt);
+  Put32(s, 76, static_cast<std::uint32_t>(data.size()));
+  if (!name.empty()) {
+    Put16(s, 88, static_cast<std::uint32_t>(name.size()));
+    for (std::size_t i = 0; i < name.size(); ++i) Put16(s, 90 + 2 * i, name[i]);
+  }
+  std::copy(data.begin(), data.end(), s.begin() + dataAt);
+  return s;
+}
+
+TEST_F(WriterTest, TemplateWithOneResourceIsLaidOutByteForByte) {
+  struct Case {
+    const wchar_t* name;
+    std::u16string nameText;
+    std::uint32_t expectedSize;
+  } cases[] = {{Id(1), u"", 96}, {L"LOGO", u"LOGO", 108}};
+  const Bytes data = {'A', 'B', 'C', 'D', 'E'};
+  for (const Case& c : cases) {
+    const fs::path module = Put("t.dll", TemplateModule());
+    Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), c.name, 1049, data.data(), 5); });
+    const Bytes out = ReadBytes(module);
+    ASSERT_EQ(out.size(), 1024u);
+    const Pe pe(out);
+    EXPECT_EQ(pe.Section(0, kVirtualSize), c.expectedSize);
+    EXPECT_EQ(pe.DirSize(2), c.expectedSize);
+    EXPECT_EQ(pe.Section(0, kSizeOfRawData), 512u);
+    EXPECT_EQ(pe.SizeOfImage(), 0x2000u);
+    EXPECT_EQ(pe.SizeOfInitializedData(), 0x200u);
+    EXPECT_EQ(Section(out, 0x200, 512), ExpectedTemplateSection(c.nameText, data));
+    EXPECT_EQ(pe.CheckSum(), ReferenceChecksum(out));
+    // Only the section, its sizes and the checksum change.
+    Bytes expected = TemplateModule();
+    std::copy(out.begin() + 0x200, out.end(), expected.begin() + 0x200);
+    for (const std::uint32_t field : {0x110u, 0x144u, 0x1B8u}) std::copy_n(out.begin() + field, 4, expected.begin() + field);
+    EXPECT_EQ(out, expected);
+  }
+}
+
+TEST_F(WriterTest, GrowingBeyondTheRawSizeMovesTheTail) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const Bytes data = Pattern(600, 1);
+  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 600); });
+  const Bytes out = ReadBytes(module);
+  const Pe pe(out);
+  ASSERT_EQ(out.size(), 1536u);
+  EXPECT_EQ(pe.Section(0, kVirtualSize), 688u);
+  EXPECT_EQ(pe.Section(0, kSizeOfRawData), 1024u);
+  EXPECT_EQ(pe.SizeOfInitializedData(), 0x400u);
+  EXPECT_EQ(pe.SizeOfImage(), 0x2000u);
+  EXPECT_EQ(pe.Dir(4), 0x10800u + 512);
+  EXPECT_EQ(pe.DirSize(4), 0xB80u);
+  EXPECT_EQ(pe.CheckSum(), ReferenceChecksum(out));
+  EXPECT_EQ(ListResources(out), (ResourceList{{"10/1/1049", data}}));
+
+  // Deleting it again gives the template back, but for the section's size and the sum.
+  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, nullptr, 0); });
+  Bytes back = ReadBytes(module);
+  ASSERT_EQ(back.size(), 1024u);
+  EXPECT_EQ(Pe(back).Section(0, kVirtualSize), 16u);
+  EXPECT_EQ(Pe(back).CheckSum(), ReferenceChecksum(back));
+  Put32(back, 0x110, 0x000181F2);
+  EXPECT_EQ(back, TemplateModule());
+}
+
+// A module whose resource section is followed by a section with contents (holding the
+// base relocations and a debug directory), a section without raw data, and a COFF
+// symbol table behind everything.
+struct Layout {
+  std::uint32_t resourceVirtualSize;  // 0: the raw data's size
+  Bytes resourceRaw;
+};
+
+BuiltModule MakeSectionedModule(const Layout& layout) {
+  ModuleSpec spec;
+  spec.sections.push_back({".rsrc", layout.resourceVirtualSize, layout.resourceRaw});
+  Bytes after = Pattern(0x400, 7);
+  spec.sections.push_back({".after", 0, after});
+  spec.sections.push_back({".bss", 0x800, {}});
+  spec.trailer = Pattern(0x123, 9);
+  spec.symbolsInTrailer = true;
+  BuiltModule m = BuildModule(spec);
+  Bytes& b = m.bytes;
+  const std::uint32_t afterRaw = m.raw[1], afterVa = m.va[1];
+  // Two whole debug entries and a part of a third; the first points behind the
+  // resource section, the second before it.
+  const std::uint32_t debug = afterRaw + 0x40;
+  Put32(b, debug + 20, afterVa + 0x100);
+  Put32(b, debug + 24, afterRaw + 0x100);
+  Put32(b, debug + 28 + 20, 0x1234);
+  Put32(b, debug + 28 + 24, 0x10);
+  Put32(b, Pe(b).nt + 120 + 8 * 5, afterVa);
+  Put32(b, Pe(b).nt + 124 + 8 * 5, 0x40);
+  Put32(b, Pe(b).nt + 120 + 8 * 6, afterVa + 0x40);
+  Put32(b, Pe(b).nt + 124 + 8 * 6, 2 * 28 + 10);
+  Put32(b, Pe(b).nt + 120 + 8 * 4, m.trailerOffset);  // certificate table: a file offset
+  Put32(b, Pe(b).nt + 124 + 8 * 4, 0x10);
+  Put32(b, Pe(b).nt + 248 + 40 + kPointerToRelocations, m.trailerOffset + 0x20);
+  return m;
+}
+
+TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
+  Bytes bigRaw = EmptyResourceSection();
+  bigRaw.resize(0x1200, 0);
+  struct Case {
+    const char* what;
+    Layout layout;
+    std::int64_t virtDelta;
+    bool shrinksToTheOldBytes;
+  } cases[] = {
+      {"raw and virtual size one block", {0, EmptyResourceSection()}, 0x1000, true},
+      {"virtual size above the raw size", {0x1800, EmptyResourceSection()}, 0, false},
+      {"raw size above the virtual size", {0x10, bigRaw}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BuiltModule before = MakeSectionedModule(c.layout);
+    const fs::path module = Put("s.dll", before.bytes);
+    const Bytes data = Pattern(5000, 3);
+    Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 5000); });
+    const Bytes out = ReadBytes(module);
+    const Pe old(before.bytes), pe(out);
+    const std::uint32_t oldRaw = old.Section(0, kSizeOfRawData);
+    const std::int64_t rawDelta = 0x1400 - static_cast<std::int64_t>(oldRaw);  // 5088 bytes take 0x1400
+    ASSERT_EQ(out.size(), before.bytes.size() + rawDelta);
+    EXPECT_EQ(pe.Section(0, kSizeOfRawData), 0x1400u);
+    EXPECT_EQ(pe.SizeOfImage(), old.SizeOfImage() + c.virtDelta);
+    for (int i : {1, 2}) EXPECT_EQ(pe.Section(i, kVirtualAddress), old.Section(i, kVirtualAddress) + c.virtDelta);
+    EXPECT_EQ(pe.Section(1, kPointerToRawData), old.Section(1, kPointerToRawData) + rawDelta);
+    EXPECT_EQ(pe.Section(2, kPointerToRawData), 0u) << "a section without raw data keeps 0";
+    EXPECT_EQ(pe.Section(1, kPointerToRelocations), old.Section(1, kPointerToRelocations) + rawDelta);
+    EXPECT_EQ(pe.SymbolTable(), old.SymbolTable() + rawDelta);
+    EXPECT_EQ(pe.Dir(4), old.Dir(4) + rawDelta);
+    EXPECT_EQ(pe.Dir(5), old.Dir(5) + c.virtDelta);
+    EXPECT_EQ(pe.Dir(6), old.Dir(6) + c.virtDelta);
+    // The moved bytes are unchanged but for the debug entry that points behind.
+    const std::uint32_t afterAt = pe.Section(1, kPointerToRawData);
+    Bytes expectedAfter = Section(before.bytes, before.raw[1], 0x400);
+    Put32(expectedAfter, 0x40 + 20, Get32(expectedAfter, 0x40 + 20) + static_cast<std::uint32_t>(c.virtDelta));
+    Put32(expectedAfter, 0x40 + 24, Get32(expectedAfter, 0x40 + 24) + static_cast<std::uint32_t>(rawDelta));
+    EXPECT_EQ(Section(out, afterAt, 0x400), expectedAfter);
+    EXPECT_EQ(Section(out, pe.SymbolTable(), 0x123), Pattern(0x123, 9));
+    EXPECT_EQ(pe.CheckSum(), ReferenceChecksum(out));
+
+    // Deleting the resource shrinks the module back to its old layout.
+    Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, nullptr, 0); });
+    Bytes back = ReadBytes(module);
+    ASSERT_EQ(back.size(), before.bytes.size() - oldRaw + 0x200);
+    if (c.shrinksToTheOldBytes) {
+      Bytes expected = before.bytes;
+      for (const std::uint32_t field : {old.nt + 88, old.nt + 248 + kVirtualSize, old.nt + 124 + 16})
+        Put32(expected, field, Get32(back, field));
+      EXPECT_EQ(back, expected);
+    }
+  }
+}
+
+TEST_F(WriterTest, RewritingWithoutChangesKeepsEveryByte) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const Bytes big = Pattern(40000, 4), small = Pattern(33, 5);
+  Rewrite(module, [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), Id(1), 1049, big.data(), 40000);
+    UpdateResourceEntry(h, Id(10), L"LOGO", 1049, small.data(), 33);
+    UpdateResourceEntry(h, L"PNG", Id(7), 1033, small.data(), 20);
+  });
+  const Bytes first = ReadBytes(module);
+  Rewrite(module, [](TResUpdateHandle*) {});
+  EXPECT_EQ(ReadBytes(module), first);
+  EXPECT_EQ(ResourceKeys(first), (std::vector<std::string>{"PNG/7/1033", "10/LOGO/1049", "10/1/1049"}));
+  EXPECT_TRUE(LeftoverTempFiles().empty());
+}
+
+TEST_F(WriterTest, DiscardLeavesTheFileAsItWas) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const Bytes big = Pattern(50000, 4);
+  TResUpdateHandle* h = BeginResourceUpdate(W(module).c_str(), kResFalse);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(1), 1049, big.data(), 50000), kResTrue);
+  EXPECT_EQ(LeftoverTempFiles().size(), 1u);
+  EXPECT_EQ(EndResourceUpdate(h, kResTrue), kResTrue);
+  EXPECT_EQ(ReadBytes(module), TemplateModule());
+  EXPECT_TRUE(LeftoverTempFiles().empty());
+}
+
+TEST_F(WriterTest, DeleteExistingWritesAnEmptyRoot) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const Bytes data = Pattern(700, 2);
+  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 700); });
+  TResUpdateHandle* h = BeginResourceUpdate(W(module).c_str(), kResTrue);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(EndResourceUpdate(h, kResFalse), kResTrue);
+  const Bytes out = ReadBytes(module);
+  EXPECT_EQ(out.size(), 1024u);
+  EXPECT_EQ(Pe(out).Section(0, kVirtualSize), 16u);
+  EXPECT_EQ(Section(out, 0x200, 512), Bytes(512, 0));
+}
+
+TEST_F(WriterTest, ChecksumCountsAnOddLastByteAsAWord) {
+  // MZ, e_lfanew 0x40, "PE", and a last byte 0xAB at an even offset.
+  Bytes odd(0xA1, 0);
+  odd[0] = 'M';
+  odd[1] = 'Z';
+  odd[0x3C] = 0x40;
+  odd[0x40] = 'P';
+  odd[0x41] = 'E';
+  odd[0xA0] = 0xAB;
+  UpdatePeChecksum(odd.data(), static_cast<std::uint32_t>(odd.size()));
+  EXPECT_EQ(Get32(odd, 0x40 + 88), 0x5A4Du + 0x40 + 0x4550 + 0xAB + 0xA1);
+
+  // Many carries, odd and even lengths, against the definition.
+  for (const std::size_t size : {std::size_t{100001}, std::size_t{65536}}) {
+    Bytes module = TemplateModule();
+    Bytes tail(size, 0xFF);
+    Bytes noise = Pattern(size / 2, 11);
+    std::copy(noise.begin(), noise.end(), tail.begin());
+    module.insert(module.end(), tail.begin(), tail.end());
+    UpdatePeChecksum(module.data(), static_cast<std::uint32_t>(module.size()));
+    EXPECT_EQ(Pe(module).CheckSum(), ReferenceChecksum(module)) << size;
+  }
+}
+
+// Every file operation of an update fails in turn; each failure is reported and leaves
+// the module exactly as it was, with no temporary file behind.
+TEST_F(WriterTest, AFailingFileOperationLeavesTheModuleUnchanged) {
+  const Bytes big = Pattern(40000, 1), bigger = Pattern(70000, 2), small = Pattern(300, 3);
+  const fs::path module = Put("t.dll", TemplateModule());
+  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, big.data(), 40000); });
+  const Bytes before = ReadBytes(module);
+
+  int failures = 0;
+  for (int index = 0;; ++index) {
+    TResUpdateHandle* h = BeginResourceUpdate(W(module).c_str(), kResFalse);
+    ASSERT_NE(h, nullptr);
+    common::FailFileOperationForTesting(index);
+    const ResBool replaced = UpdateResourceEntry(h, Id(10), Id(1), 1049, bigger.data(), 70000);
+    const ResBool added = UpdateResourceEntry(h, Id(10), Id(2), 1049, bigger.data(), 70000);
+    const ResBool addedSmall = UpdateResourceEntry(h, Id(3), Id(2), 1049, small.data(), 300);
+    const ResBool ended = EndResourceUpdate(h, kResFalse);
+    const bool failed = common::FileOperationFailedForTesting();
+    common::FailFileOperationForTesting(-1);
+    const Bytes after = ReadBytes(module);
+    EXPECT_TRUE(LeftoverTempFiles().empty()) << index;
+    if (!failed) {
+      EXPECT_EQ(ended, kResTrue);
+      EXPECT_EQ(ListResources(after), (ResourceList{{"3/2/1049", small}, {"10/1/1049", bigger}, {"10/2/1049", bigger}}));
+      break;
+    }
+    ++failures;
+    if (replaced == kResFalse || added == kResFalse) {
+      // A refused spill file leaves the leaf as it was; the rest is written.
+      EXPECT_EQ(ended, kResTrue) << index;
+      EXPECT_EQ(ListResources(after).size(), replaced == kResFalse ? 3u : 2u) << index;
+      if (replaced == kResFalse) {
+        EXPECT_EQ(ListResources(after)[1].second, big) << index;
+      }
+    } else {
+      EXPECT_EQ(addedSmall, kResTrue);
+      EXPECT_EQ(ended, kResFalse) << index;
+      EXPECT_EQ(common::GetLastError(), common::kErrorDiskFull) << index;
+      EXPECT_EQ(after, before) << index;
+    }
+    // Start each round from the same module.
+    WriteBytes(module, before);
+  }
+  EXPECT_GE(failures, 5);
+}
+
+}  // namespace
+}  // namespace resupdate_test
