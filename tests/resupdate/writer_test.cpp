@@ -272,6 +272,7 @@ TEST_F(WriterTest, AFailingFileOperationLeavesTheModuleUnchanged) {
     const ResBool added = UpdateResourceEntry(h, Id(10), Id(2), 1049, bigger.data(), 70000);
     const ResBool addedSmall = UpdateResourceEntry(h, Id(3), Id(2), 1049, small.data(), 300);
     const ResBool ended = EndResourceUpdate(h, kResFalse);
+    const std::uint32_t error = common::GetLastError();
     const bool failed = common::FileOperationFailedForTesting();
     common::FailFileOperationForTesting(-1);
     const Bytes after = ReadBytes(module);
@@ -292,7 +293,7 @@ TEST_F(WriterTest, AFailingFileOperationLeavesTheModuleUnchanged) {
     } else {
       EXPECT_EQ(addedSmall, kResTrue);
       EXPECT_EQ(ended, kResFalse) << index;
-      EXPECT_EQ(common::GetLastError(), common::kErrorDiskFull) << index;
+      EXPECT_EQ(error, common::kErrorDiskFull) << index;
       EXPECT_EQ(after, before) << index;
     }
     // Start each round from the same module.
