@@ -103,7 +103,7 @@ class FileView {
  private:
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-  std::intptr_t mapping_ = 0;
+  [[maybe_unused]] std::intptr_t mapping_ = 0;  // the mapping object where the system has one
 };
 
 // The folder for temporary files, ending in a separator; empty when the system names none.

@@ -11,12 +11,28 @@
 
 namespace resupdate {
 
-// Members are released in reverse order: the tree (and its spill files) first, then the
-// view, then the file.
+// One temporary file holds the bytes of every leaf above kMaxInMemoryLeafSize, one
+// after the other; it is deleted as soon as no leaf uses it any more. (A file per leaf
+// costs a file creation per resource, which dominates an update of many large ones.)
+struct TResSpill {
+  ~TResSpill();
+  // Appends the bytes and gives their offset; false with the last error set.
+  bool Append(const TResItem& owner, const void* bytes, std::uint32_t size, std::uint64_t& offset);
+  void Release();
+
+  std::wstring FileName;
+  common::File File;
+  std::uint64_t End = 0;
+  std::uint64_t Users = 0;
+};
+
+// Members are released in reverse order: the tree first, then the spill file, the view
+// and the module file.
 struct TResUpdateHandle {
   std::wstring FileName;
   common::File FileHandle;
   common::FileView View;
+  TResSpill Spill;
   std::uint32_t NtHeaders = 0;    // offset of the NT headers in View
   std::uint32_t ResourceSection = 0;  // index of the resource section in the section table
   std::unique_ptr<TResItem> Root;

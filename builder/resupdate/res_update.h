@@ -24,7 +24,7 @@ using ResBool = std::int32_t;
 inline constexpr ResBool kResTrue = -1;
 inline constexpr ResBool kResFalse = 0;
 
-// Bytes a leaf keeps in memory; larger ones go to a spill file.
+// Bytes a leaf keeps in memory; larger ones go to the update's spill file.
 inline constexpr std::uint32_t kMaxInMemoryLeafSize = 32768;
 
 inline const wchar_t* ResourceIdArg(std::uint32_t id) {
@@ -36,6 +36,9 @@ inline bool IsResourceIdArg(const wchar_t* typeOrName) {
 inline std::uint32_t ResourceIdOf(const wchar_t* typeOrName) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(typeOrName));
 }
+
+struct TResChildIndex;
+struct TResSpill;
 
 // One node of the resource tree: a directory or a leaf (one resource in one language).
 struct TResItem {
@@ -58,12 +61,17 @@ struct TResItem {
   std::uint16_t MinorVersion = 0;
   std::uint32_t NumberOfNamedEntries = 0;
   std::uint32_t NumberOfIdEntries = 0;
+  // A lookup aid over the child directories, so that thousands of resources are not
+  // found by walking the sibling list each time; built on first use, kept by every
+  // change, never written.
+  std::unique_ptr<TResChildIndex> ChildIndex;
+  bool ChildIndexUnusable = false;
 
   // Leaf.
   const std::uint8_t* MappedData = nullptr;  // bytes inside the module's view, unchanged
   std::uint32_t Size = 0;
-  common::File SpillFile;
-  std::wstring SpillFileName;
+  TResSpill* SpillFile = nullptr;  // the update's spill file when the bytes are there
+  std::uint64_t SpillOffset = 0;
   std::uint32_t CodePage = 0;
   std::uint32_t Reserved = 0;
 };

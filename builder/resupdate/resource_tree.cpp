@@ -1,5 +1,6 @@
 // The update handle, the resource tree read from a module, and the changes made to it.
 #include <initializer_list>
+#include <map>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -7,6 +8,16 @@
 #include "builder/resupdate/res_handle.h"
 
 namespace resupdate {
+
+// The numeric child directories by id, for a directory whose children have the tree's
+// own shape: named directories first, then numeric ones by ascending id, no leaves.
+// In such a list a numeric child's link is its predecessor's Next field, and the
+// predecessor is found from the map.
+struct TResChildIndex {
+  std::map<std::uint32_t, TResItem*> numeric;
+  TResItem* lastNamed = nullptr;
+};
+
 namespace {
 
 using pe::Get16;
@@ -137,11 +148,10 @@ std::unique_ptr<TResItem> MakeDirectory(const wchar_t* typeOrName) {
   return dir;
 }
 
-// A leaf holding a copy of the bytes: in memory up to kMaxInMemoryLeafSize, else in its
-// spill file. Nil when the spill file cannot be created or written (last error set); the
-// half-made file is gone then.
-std::unique_ptr<TResItem> MakeLeaf(std::uint16_t language, std::uint32_t reserved, const void* buffer,
-                                   std::uint32_t size) {
+// A leaf holding a copy of the bytes: in memory up to kMaxInMemoryLeafSize, else in the
+// spill file. Nil when the spill file cannot be created or written (last error set).
+std::unique_ptr<TResItem> MakeLeaf(TResSpill& spill, std::uint16_t language, std::uint32_t reserved,
+                                   const void* buffer, std::uint32_t size) {
   auto leaf = std::make_unique<TResItem>();
   leaf->Id = language;
   leaf->Size = size;
@@ -151,15 +161,39 @@ std::unique_ptr<TResItem> MakeLeaf(std::uint16_t language, std::uint32_t reserve
     leaf->Data.assign(bytes, bytes + size);
     return leaf;
   }
-  leaf->SpillFileName = TempFileName(leaf.get());
-  leaf->SpillFile = common::File::Open(leaf->SpillFileName, common::FileAccess::ReadWrite, common::kShareNone,
-                                       common::FileCreation::CreateAlways);
-  if (!leaf->SpillFile || !leaf->SpillFile.Write(bytes, size)) {
-    const std::uint32_t error = common::GetLastError();
-    leaf.reset();
-    common::SetLastError(error);
-  }
+  if (!spill.Append(*leaf, bytes, size, leaf->SpillOffset)) return nullptr;
+  leaf->SpillFile = &spill;
   return leaf;
+}
+
+TResChildIndex* IndexOf(TResItem& dir) {
+  if (dir.ChildIndex || dir.ChildIndexUnusable) return dir.ChildIndex.get();
+  auto index = std::make_unique<TResChildIndex>();
+  bool named = true;
+  for (TResItem* child = dir.FirstChild.get(); child; child = child->Next.get()) {
+    const auto id = static_cast<std::uint32_t>(child->Id);
+    const bool fits = child->IsDir && (child->Name.empty() ? index->numeric.empty() || id > index->numeric.rbegin()->first
+                                                           : named);
+    if (!fits) {
+      // A list read from a file in another order is searched by walking it.
+      dir.ChildIndexUnusable = true;
+      return nullptr;
+    }
+    if (!child->Name.empty()) {
+      index->lastNamed = child;
+    } else {
+      named = false;
+      index->numeric.emplace_hint(index->numeric.end(), id, child);
+    }
+  }
+  dir.ChildIndex = std::move(index);
+  return dir.ChildIndex.get();
+}
+
+// The link that holds the numeric child at `at`, or the final link for end().
+TResLink& LinkAt(TResItem& dir, TResChildIndex& index, std::map<std::uint32_t, TResItem*>::iterator at) {
+  if (at != index.numeric.begin()) return std::prev(at)->second->Next;
+  return index.lastNamed ? index.lastNamed->Next : dir.FirstChild;
 }
 
 // The link before which a new directory child goes: named children first in name order,
@@ -167,8 +201,9 @@ std::unique_ptr<TResItem> MakeLeaf(std::uint16_t language, std::uint32_t reserve
 TResLink* DirectoryInsertPosition(TResItem& parent, const TResItem& dir) {
   TResLink* link = &parent.FirstChild;
   if (dir.Name.empty()) {
-    while (*link && (!(*link)->Name.empty() || static_cast<std::uint32_t>((*link)->Id) < static_cast<std::uint32_t>(dir.Id)))
-      link = &(*link)->Next;
+    const auto id = static_cast<std::uint32_t>(dir.Id);
+    if (TResChildIndex* index = IndexOf(parent)) return &LinkAt(parent, *index, index->numeric.lower_bound(id));
+    while (*link && (!(*link)->Name.empty() || static_cast<std::uint32_t>((*link)->Id) < id)) link = &(*link)->Next;
   } else {
     while (*link && !(*link)->Name.empty() && NameSortsBefore((*link)->Name, dir.Name)) link = &(*link)->Next;
   }
@@ -180,13 +215,16 @@ void LinkIn(TResLink& at, std::unique_ptr<TResItem> item) noexcept {
   at = std::move(item);
 }
 
-TResItem* InsertDirEntry(TResItem& parent, std::unique_ptr<TResItem> dir, TResLink& at) noexcept {
-  if (dir->Name.empty())
+TResItem* InsertDirEntry(TResItem& parent, std::unique_ptr<TResItem> dir, TResLink& at) {
+  TResItem* raw = dir.get();
+  if (parent.ChildIndex && raw->Name.empty()) parent.ChildIndex->numeric.emplace(static_cast<std::uint32_t>(raw->Id), raw);
+  if (raw->Name.empty())
     ++parent.NumberOfIdEntries;
   else
     ++parent.NumberOfNamedEntries;
-  TResItem* raw = dir.get();
   LinkIn(at, std::move(dir));
+  if (parent.ChildIndex && !raw->Name.empty() && (!raw->Next || raw->Next->Name.empty()))
+    parent.ChildIndex->lastNamed = raw;
   return raw;
 }
 
@@ -206,6 +244,12 @@ void DeleteEntryChain(std::initializer_list<TResLink*> links) noexcept {
     TResItem& parent = **chain[i + 1];
     std::uint32_t& count = itemLink->Name.empty() ? parent.NumberOfIdEntries : parent.NumberOfNamedEntries;
     if (count > 0) --count;
+    if (parent.ChildIndex) {
+      if (itemLink->Name.empty())
+        parent.ChildIndex->numeric.erase(static_cast<std::uint32_t>(itemLink->Id));
+      else
+        parent.ChildIndex.reset();
+    }
     std::unique_ptr<TResItem> dead = std::move(itemLink);
     itemLink = std::move(dead->Next);
     dead.reset();
@@ -247,14 +291,14 @@ bool AddOrReplace(TResUpdateHandle& h, const Lookup& at, const wchar_t* resType,
     // The new bytes go into a fresh leaf that takes the old one's place, so a failure
     // leaves the old bytes where they were.
     TResLink& link = *at.language;
-    std::unique_ptr<TResItem> leaf = MakeLeaf(language, link->Reserved, buffer, size);
+    std::unique_ptr<TResItem> leaf = MakeLeaf(h.Spill, language, link->Reserved, buffer, size);
     if (!leaf) return false;
     leaf->Next = std::move(link->Next);
     link = std::move(leaf);
     return true;
   }
   // Everything that can fail comes first; the tree changes only once nothing can.
-  std::unique_ptr<TResItem> leaf = MakeLeaf(language, 0, buffer, size);
+  std::unique_ptr<TResItem> leaf = MakeLeaf(h.Spill, language, 0, buffer, size);
   if (!leaf) return false;
   if (Holds(at.name)) {
     InsertLanguageEntry(**at.name, std::move(leaf));
@@ -283,12 +327,40 @@ TResItem::~TResItem() {
   // Siblings are released one after the other, not by recursion along Next.
   std::unique_ptr<TResItem> next = std::move(Next);
   while (next) next = std::move(next->Next);
-  if (SpillFile) {
-    const std::uint32_t error = common::GetLastError();
-    SpillFile.Close();
-    common::RemoveFile(SpillFileName);
-    common::SetLastError(error);
+  if (SpillFile) SpillFile->Release();
+}
+
+bool TResSpill::Append(const TResItem& owner, const void* bytes, std::uint32_t size, std::uint64_t& offset) {
+  if (!File) {
+    FileName = TempFileName(&owner);
+    File = common::File::Open(FileName, common::FileAccess::ReadWrite, common::kShareNone,
+                              common::FileCreation::CreateAlways);
+    if (!File) return false;
+    End = 0;
   }
+  // A write that failed half-way is overwritten by the next one.
+  if (!File.Seek(End) || !File.Write(bytes, size)) {
+    if (Users == 0) Release();
+    return false;
+  }
+  offset = End;
+  End += size;
+  ++Users;
+  return true;
+}
+
+void TResSpill::Release() {
+  if (Users > 0) --Users;
+  if (Users > 0 || !File) return;
+  const std::uint32_t error = common::GetLastError();
+  File.Close();
+  common::RemoveFile(FileName);
+  common::SetLastError(error);
+}
+
+TResSpill::~TResSpill() {
+  Users = 0;
+  Release();
 }
 
 void FreeResourceTree(TResLink& List) {
@@ -384,13 +456,19 @@ TResItem* RootOf(TResUpdateHandle* Handle) { return Handle ? Handle->Root.get() 
 
 TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName) {
   TResLink* link = &Parent->FirstChild;
+  TResChildIndex* index = IndexOf(*Parent);
   if (IsResourceIdArg(ResTypeOrName)) {
     const std::uint32_t id = ResourceIdOf(ResTypeOrName);
+    if (index) return &LinkAt(*Parent, *index, index->numeric.find(id));
     while (*link && !((*link)->IsDir && (*link)->Name.empty() && static_cast<std::uint32_t>((*link)->Id) == id))
       link = &(*link)->Next;
   } else {
     const std::wstring_view name(ResTypeOrName);
-    while (*link && !((*link)->IsDir && (*link)->Name == name)) link = &(*link)->Next;
+    while (*link && !((*link)->IsDir && (*link)->Name == name)) {
+      // In an indexed list the names end where the numeric children begin.
+      if (index && (*link)->Name.empty()) return &LinkAt(*Parent, *index, index->numeric.end());
+      link = &(*link)->Next;
+    }
   }
   return link;
 }
@@ -408,7 +486,7 @@ bool CopyLeafBytes(TResItem& Leaf, std::vector<std::uint8_t>& Bytes) {
   }
   if (Leaf.SpillFile) {
     Bytes.resize(Leaf.Size);
-    return Leaf.SpillFile.Seek(0) && Leaf.SpillFile.ReadExact(Bytes.data(), Bytes.size());
+    return Leaf.SpillFile->File.Seek(Leaf.SpillOffset) && Leaf.SpillFile->File.ReadExact(Bytes.data(), Bytes.size());
   }
   Bytes = Leaf.Data;
   return true;

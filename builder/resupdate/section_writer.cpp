@@ -81,8 +81,9 @@ struct Patch {
 // the checksum on the way.
 class ModuleWriter {
  public:
-  ModuleWriter(common::File& out, std::vector<Patch> patches) : out_(out), patches_(std::move(patches)) {
-    buffer_.resize(kBufferSize);
+  ModuleWriter(common::File& out, std::uint64_t fileSize, std::vector<Patch> patches)
+      : out_(out), patches_(std::move(patches)) {
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kBufferSize)));
   }
 
   bool Put(const std::uint8_t* p, std::uint64_t n) {
@@ -108,8 +109,8 @@ class ModuleWriter {
     return true;
   }
 
-  bool PutFromFile(common::File& in, std::uint64_t n) {
-    if (!in.Seek(0)) return false;
+  bool PutFromFile(common::File& in, std::uint64_t offset, std::uint64_t n) {
+    if (!in.Seek(offset)) return false;
     while (n > 0) {
       if (used_ == buffer_.size() && !FlushBuffer()) return false;
       const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(n, buffer_.size() - used_));
@@ -363,7 +364,7 @@ bool PutLeaf(ModuleWriter& writer, TResItem& leaf) {
   if (leaf.MappedData != nullptr)
     ok = writer.Put(leaf.MappedData, leaf.Size);
   else if (leaf.SpillFile)
-    ok = writer.PutFromFile(leaf.SpillFile, leaf.Size);
+    ok = writer.PutFromFile(leaf.SpillFile->File, leaf.SpillOffset, leaf.Size);
   else
     ok = writer.Put(leaf.Data.data(), leaf.Data.size());
   return ok && writer.PutZeros(AlignUp64(leaf.Size, 4) - leaf.Size);
@@ -409,7 +410,7 @@ bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
   common::File out = common::File::Open(tempName, common::FileAccess::ReadWrite, common::kShareNone,
                                         common::FileCreation::CreateAlways);
   if (!out) return false;
-  ModuleWriter writer(out, DebugPatches(file, fileSize, h.NtHeaders, sections, m));
+  ModuleWriter writer(out, newFileSize, DebugPatches(file, fileSize, h.NtHeaders, sections, m));
   bool ok = writer.Put(headers.data(), headers.size()) && writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
             writer.Put(image.directory.data(), image.directory.size());
   for (std::size_t i = 0; ok && i < image.leaves.size(); ++i) ok = PutLeaf(writer, *image.leaves[i]);

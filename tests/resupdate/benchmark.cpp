@@ -3,7 +3,8 @@
 // UpdateResourceW / EndUpdateResourceW, and copies a file of the result's size, timing
 // each several times in one run.
 //
-//   resupdate_benchmark [--mode all|ours|system|copy] [--count N] [--repeat N] [--folder F]
+//   resupdate_benchmark [--mode all|ours|system|copy] [--count N] [--max-kb K] [--repeat N]
+//                       [--folder F]
 #include <windows.h>
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<Bytes> MakeResources(int count) {
+std::vector<Bytes> MakeResources(int count, int maxKb) {
   std::vector<Bytes> set;
   std::uint32_t x = 12345;
   auto next = [&x] {
@@ -30,7 +31,7 @@ std::vector<Bytes> MakeResources(int count) {
     return x;
   };
   for (int i = 0; i < count; ++i) {
-    Bytes b(2048 + next() % (60 * 1024 - 2048 + 1));
+    Bytes b(2048 + next() % (maxKb * 1024 - 2048 + 1));
     for (auto& v : b) v = static_cast<std::uint8_t>(next());
     set.push_back(std::move(b));
   }
@@ -93,16 +94,17 @@ double Median(std::vector<double> v) {
 
 int wmain(int argc, wchar_t** argv) {
   std::wstring mode = L"all", folder = L".";
-  int count = 3000, repeat = 5;
+  int count = 3000, repeat = 5, maxKb = 60;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::wstring key = argv[i];
     if (key == L"--mode") mode = argv[i + 1];
     if (key == L"--count") count = _wtoi(argv[i + 1]);
     if (key == L"--repeat") repeat = _wtoi(argv[i + 1]);
     if (key == L"--folder") folder = argv[i + 1];
+    if (key == L"--max-kb") maxKb = std::max(3, _wtoi(argv[i + 1]));
   }
   const std::wstring templatePath = L"" RESUPDATE_TEMPLATE_W;
-  const std::vector<Bytes> set = MakeResources(count);
+  const std::vector<Bytes> set = MakeResources(count, maxKb);
   long long total = 0, above = 0;
   for (const Bytes& b : set) {
     total += static_cast<long long>(b.size());

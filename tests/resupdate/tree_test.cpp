@@ -257,17 +257,24 @@ TEST_F(TreeTest, LeavesAbove32768BytesLiveInSpillFilesUntilTheEnd) {
 }
 
 TEST_F(TreeTest, AReplacedLeafHoldsOnlyItsLastBytes) {
-  const fs::path path = Put("t.dll", TemplateModule());
-  const Bytes first = Pattern(40000, 1), second = Pattern(100, 2), third = Pattern(50000, 3);
-  Rewrite(path, [&](TResUpdateHandle* h) {
-    UpdateResourceEntry(h, Id(10), Id(1), 1049, first.data(), 40000);
-    UpdateResourceEntry(h, Id(10), Id(1), 1049, second.data(), 100);
+  const Bytes first = Pattern(40000, 1), second = Pattern(100, 2), third = Pattern(50000, 3), other = Pattern(45000, 4);
+  for (const bool besideAnother : {false, true}) {
+    SCOPED_TRACE(besideAnother);
+    const fs::path path = Put("t.dll", TemplateModule());
+    Rewrite(path, [&](TResUpdateHandle* h) {
+      if (besideAnother) UpdateResourceEntry(h, Id(10), Id(2), 1049, other.data(), 45000);
+      UpdateResourceEntry(h, Id(10), Id(1), 1049, first.data(), 40000);
+      UpdateResourceEntry(h, Id(10), Id(1), 1049, second.data(), 100);
+      // Large bytes share one spill file, which goes when no leaf needs it.
+      EXPECT_EQ(LeftoverTempFiles().size(), besideAnother ? 1u : 0u);
+      UpdateResourceEntry(h, Id(10), Id(1), 1049, third.data(), 50000);
+      EXPECT_EQ(LeftoverTempFiles().size(), 1u);
+    });
+    ResourceList expected = {{"10/1/1049", third}};
+    if (besideAnother) expected.push_back({"10/2/1049", other});
+    EXPECT_EQ(ListResources(ReadBytes(path)), expected);
     EXPECT_TRUE(LeftoverTempFiles().empty());
-    UpdateResourceEntry(h, Id(10), Id(1), 1049, third.data(), 50000);
-    EXPECT_EQ(LeftoverTempFiles().size(), 1u);
-  });
-  EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", third}}));
-  EXPECT_TRUE(LeftoverTempFiles().empty());
+  }
 }
 
 TEST_F(TreeTest, TemporaryFileNamesCarryProcessAndItem) {
