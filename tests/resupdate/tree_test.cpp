@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "builder/resupdate/res_update.h"
 #include "common/file_system.h"
@@ -192,6 +193,35 @@ TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
   EXPECT_EQ(ResourceKeys(ReadBytes(path)),
             (std::vector<std::string>{"PNG/1/0", "10/a/1049", "10/A/1049", "10/b/1049", "10/3/1033", "10/3/1049",
                                       "10/5/1049", "65535/1/0"}));
+}
+
+TEST_F(TreeTest, ManyResourcesInAnyOrderEndUpSorted) {
+  const fs::path path = Put("t.dll", TemplateModule());
+  std::map<std::uint32_t, std::uint8_t> model;  // id -> the byte its resource holds now
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    std::uint32_t x = 7;
+    for (int step = 0; step < 3000; ++step) {
+      x = x * 1103515245 + 12345;
+      const std::uint32_t id = 1 + (x >> 8) % 700;
+      const auto value = static_cast<std::uint8_t>(step);
+      if (step % 5 == 4) {
+        UpdateResourceEntry(h, Id(10), Id(id), 1049, nullptr, 0);
+        model.erase(id);
+      } else {
+        UpdateResourceEntry(h, Id(10), Id(id), 1049, &value, 1);
+        model[id] = value;
+      }
+      if (step % 97 == 0) UpdateResourceEntry(h, Id(10), L"NAMED", 1049, &value, 1);
+    }
+    for (const auto& [id, value] : model) {
+      const void* buffer = nullptr;
+      std::uint32_t size = 0;
+      ASSERT_EQ(GetResourceEntry(h, Id(10), Id(id), 1049, &buffer, &size), kResTrue);
+    }
+  });
+  ResourceList expected = {{"10/NAMED/1049", Bytes{static_cast<std::uint8_t>(2910)}}};
+  for (const auto& [id, value] : model) expected.push_back({Key(10, std::to_string(id), 1049), Bytes{value}});
+  EXPECT_EQ(ListResources(ReadBytes(path)), expected);
 }
 
 TEST_F(TreeTest, DeletionRemovesTheLeafAndEveryAncestorItEmpties) {

@@ -191,6 +191,52 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
   }
 }
 
+TEST_F(WriterTest, ALinkedDllKeepsEverythingAroundItsResources) {
+#ifndef RESUPDATE_FIXTURE_DLL
+  GTEST_SKIP() << "no 32-bit mingw tools to link the fixture DLL";
+#else
+  const Bytes before = ReadBytes(RESUPDATE_FIXTURE_DLL);
+  const fs::path module = Put("fixture.dll", before);
+  const Bytes a = Pattern(5000, 1), b = Pattern(9000, 2), c = Pattern(40000, 3);
+  Rewrite(module, [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), Id(200), 1049, a.data(), 5000);
+    UpdateResourceEntry(h, Id(10), L"BIG", 1049, b.data(), 9000);
+    UpdateResourceEntry(h, Id(10), Id(201), 1049, c.data(), 40000);
+  });
+  const Bytes after = ReadBytes(module);
+  const Pe old(before), pe(after);
+  const int sections = Get16(before, old.nt + 6);
+  int rsrc = 0;
+  while (old.Section(rsrc, kVirtualAddress) != old.Dir(2)) ++rsrc;
+  ASSERT_LT(rsrc + 1, sections) << "the linker puts sections behind the resources";
+  const std::int64_t rawDelta = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+  const std::uint32_t virtDelta = pe.SizeOfImage() - old.SizeOfImage();
+  EXPECT_GE(virtDelta, 0x2000u);
+  for (int i = 0; i < sections; ++i) {
+    if (i == rsrc) continue;
+    SCOPED_TRACE(i);
+    const std::uint32_t size = old.Section(i, kSizeOfRawData);
+    EXPECT_EQ(pe.Section(i, kVirtualAddress), old.Section(i, kVirtualAddress) + (i > rsrc ? virtDelta : 0));
+    if (old.Section(i, kPointerToRawData) == 0) {
+      EXPECT_EQ(pe.Section(i, kPointerToRawData), 0u);
+      continue;
+    }
+    EXPECT_EQ(pe.Section(i, kPointerToRawData), old.Section(i, kPointerToRawData) + (i > rsrc ? rawDelta : 0));
+    EXPECT_EQ(Section(after, pe.Section(i, kPointerToRawData), size), Section(before, old.Section(i, kPointerToRawData), size));
+  }
+  EXPECT_EQ(pe.Dir(5), old.Dir(5) + virtDelta);  // base relocations
+  ASSERT_NE(old.SymbolTable(), 0u);
+  EXPECT_EQ(pe.SymbolTable(), old.SymbolTable() + rawDelta);
+  EXPECT_EQ(Bytes(after.begin() + pe.SymbolTable(), after.end()), Bytes(before.begin() + old.SymbolTable(), before.end()));
+  const std::string text = "fixture data";
+  const ResourceList listed = ListResources(after);
+  EXPECT_NE(std::find(listed.begin(), listed.end(), ResourceList::value_type{"10/1/1033", Bytes(text.begin(), text.end())}),
+            listed.end());
+  EXPECT_EQ(listed.size(), 5u);  // the string table, the fixture's datum and the three new ones
+  EXPECT_EQ(pe.CheckSum(), ReferenceChecksum(after));
+#endif
+}
+
 TEST_F(WriterTest, RewritingWithoutChangesKeepsEveryByte) {
   const fs::path module = Put("t.dll", TemplateModule());
   const Bytes big = Pattern(40000, 4), small = Pattern(33, 5);
