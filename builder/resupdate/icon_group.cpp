@@ -156,6 +156,7 @@ std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::ui
 std::int32_t LoadIconGroupFromFile(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,
                                    const wchar_t* FileName) {
   if (Handle == nullptr) return ErrorCode(common::kErrorInvalidHandle);
+  if (FileName == nullptr) return ErrorCode(common::kErrorInvalidParameter);
   try {
     std::vector<std::uint8_t> file;
     if (const std::int32_t error = ReadIconFile(FileName, file); error != 0) return error;

@@ -425,6 +425,13 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
 ResBool UpdateResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, const wchar_t* ResName,
                             std::uint16_t Language, const void* Buffer, std::uint32_t Size) {
   if (Handle == nullptr) return kResTrue;
+  // An empty name would be taken for a numeric entry.
+  for (const wchar_t* typeOrName : {ResType, ResName}) {
+    if (!IsResourceIdArg(typeOrName) && *typeOrName == L'\0') {
+      common::SetLastError(common::kErrorInvalidParameter);
+      return kResFalse;
+    }
+  }
   try {
     const Lookup at = FindEntry(*Handle, ResType, ResName, Language);
     if (Buffer == nullptr) {
@@ -464,7 +471,7 @@ TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName) {
       link = &(*link)->Next;
   } else {
     const std::wstring_view name(ResTypeOrName);
-    while (*link && !((*link)->IsDir && (*link)->Name == name)) {
+    while (*link && !((*link)->IsDir && !(*link)->Name.empty() && (*link)->Name == name)) {
       // In an indexed list the names end where the numeric children begin.
       if (index && (*link)->Name.empty()) return &LinkAt(*Parent, *index, index->numeric.end());
       link = &(*link)->Next;

@@ -189,6 +189,9 @@ TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
     EXPECT_EQ(GetResourceEntry(h, Id(10), L"A", 1049, &buffer, &size), kResTrue);
     EXPECT_EQ(size, 2u);
     EXPECT_EQ(GetResourceEntry(h, Id(10), L"B", 1049, &buffer, &size), kResFalse);
+    // An empty name is no name: it must not reach a numeric entry.
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), L"", 1049, two.data(), 2), kResFalse);
+    EXPECT_EQ(GetResourceEntry(h, Id(10), L"", 1049, &buffer, &size), kResFalse);
   });
   EXPECT_EQ(ResourceKeys(ReadBytes(path)),
             (std::vector<std::string>{"PNG/1/0", "10/a/1049", "10/A/1049", "10/b/1049", "10/3/1033", "10/3/1049",
