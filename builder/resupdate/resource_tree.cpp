@@ -1,4 +1,5 @@
 // The update handle, the resource tree read from a module, and the changes made to it.
+#include <bit>
 #include <initializer_list>
 #include <map>
 #include <new>
@@ -121,7 +122,13 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
   const std::uint32_t sections = Get16(h + pe::kNumberOfSections);
   const std::uint64_t tableEnd = std::uint64_t{ntHeaders} + pe::kSectionTable + std::uint64_t{pe::kSectionHeaderSize} * sections;
   if (tableEnd > size) return common::kErrorBadExeFormat;
-  if (Get32(h + pe::kSectionAlignment) == 0 || Get32(h + pe::kFileAlignment) == 0) return common::kErrorBadExeFormat;
+  // Alignments the system loader accepts; others would make the writer pad the file
+  // without bound.
+  const std::uint32_t fileAlignment = Get32(h + pe::kFileAlignment);
+  const std::uint32_t sectionAlignment = Get32(h + pe::kSectionAlignment);
+  if (!std::has_single_bit(fileAlignment) || !std::has_single_bit(sectionAlignment) || fileAlignment > 0x10000 ||
+      sectionAlignment < fileAlignment)
+    return common::kErrorBadExeFormat;
 
   const std::uint32_t rva = Get32(h + pe::kDataDirectory + 8 * pe::kResourceDirectory);
   if (rva == 0) return common::kErrorFileNotFound;

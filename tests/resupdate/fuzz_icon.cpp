@@ -11,18 +11,20 @@ using namespace resupdate;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<std::uint8_t>& module = resupdate_fuzz::TemplateModule();
-  const std::wstring path = resupdate_fuzz::Put("icons.dll", module.data(), module.size());
-  const std::wstring ico = resupdate_fuzz::Put("input.ico", data, size);
-  TResUpdateHandle* h = BeginResourceUpdate(path.c_str(), kResFalse);
+  const resupdate_fuzz::InputFile target("icons.dll", module.data(), module.size());
+  const resupdate_fuzz::InputFile input("input.ico", data, size);
+  const wchar_t* path = target.Path();
+  const wchar_t* ico = input.Path();
+  TResUpdateHandle* h = BeginResourceUpdate(path, kResFalse);
   if (h == nullptr) std::abort();
-  LoadIconGroupFromFile(h, ResourceIdArg(300), 1049, ico.c_str());
-  LoadIconGroupFromFile(h, L"OTHER", 1049, ico.c_str());
-  LoadIconGroupFromFile(h, ResourceIdArg(300), 1049, ico.c_str());
+  LoadIconGroupFromFile(h, ResourceIdArg(300), 1049, ico);
+  LoadIconGroupFromFile(h, L"OTHER", 1049, ico);
+  LoadIconGroupFromFile(h, ResourceIdArg(300), 1049, ico);
   DeleteIconGroup(h, L"OTHER", 1049);
   if (EndResourceUpdate(h, kResFalse) == kResTrue) {
-    TResUpdateHandle* again = BeginResourceUpdate(path.c_str(), kResFalse);
+    TResUpdateHandle* again = BeginResourceUpdate(path, kResFalse);
     if (again == nullptr) std::abort();
-    LoadIconGroupFromFile(again, ResourceIdArg(300), 1049, ico.c_str());
+    LoadIconGroupFromFile(again, ResourceIdArg(300), 1049, ico);
     EndResourceUpdate(again, kResTrue);
   }
   return 0;

@@ -11,8 +11,9 @@ using namespace resupdate;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   const std::uint8_t flags = data[0];
-  const std::wstring path = resupdate_fuzz::Put("module.dll", data + 1, size - 1);
-  TResUpdateHandle* h = BeginResourceUpdate(path.c_str(), (flags & 1) ? kResTrue : kResFalse);
+  const resupdate_fuzz::InputFile module("module.dll", data + 1, size - 1);
+  const wchar_t* path = module.Path();
+  TResUpdateHandle* h = BeginResourceUpdate(path, (flags & 1) ? kResTrue : kResFalse);
   if (h == nullptr) return 0;
   static const std::vector<std::uint8_t> big(40000, 0x5A);
   const void* existing = nullptr;
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (flags & 64) UpdateResourceEntry(h, ResourceIdArg(14), ResourceIdArg(1), 0, nullptr, 0);
   const bool discard = (flags & 2) != 0;
   if (EndResourceUpdate(h, discard ? kResTrue : kResFalse) == kResTrue && !discard) {
-    TResUpdateHandle* again = BeginResourceUpdate(path.c_str(), kResFalse);
+    TResUpdateHandle* again = BeginResourceUpdate(path, kResFalse);
     if (again == nullptr) std::abort();
     EndResourceUpdate(again, kResTrue);
   }

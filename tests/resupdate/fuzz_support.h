@@ -1,10 +1,9 @@
 #pragma once
-// A private folder per fuzzing process: the modules under test and the updater's
-// temporary files live there, and every input starts from the same files.
+// Files for one fuzz input, named after the process and removed when the input is
+// done (libFuzzer ends without running exit handlers, so nothing may wait for those).
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,25 +14,27 @@
 
 namespace resupdate_fuzz {
 
-inline const std::filesystem::path& Folder() {
-  static const std::filesystem::path folder = [] {
-    const auto f = std::filesystem::temp_directory_path() / ("resupdate-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(f);
-    setenv("TMPDIR", f.c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(Folder(), ignored);
-    });
-    return f;
-  }();
-  return folder;
-}
+class InputFile {
+ public:
+  InputFile(const std::string& name, const std::uint8_t* data, std::size_t size)
+      : path_(std::filesystem::temp_directory_path() / ("resupdate-fuzz-" + std::to_string(getpid()) + "-" + name)) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    wide_ = common::Utf8ToWide(path_.string());
+  }
+  ~InputFile() {
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
+  }
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
 
-inline std::wstring Put(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  const auto path = Folder() / name;
-  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-  return common::Utf8ToWide(path.string());
-}
+  const wchar_t* Path() const { return wide_.c_str(); }
+
+ private:
+  std::filesystem::path path_;
+  std::wstring wide_;
+};
 
 inline const std::vector<std::uint8_t>& TemplateModule() {
   static const std::vector<std::uint8_t> bytes = [] {
