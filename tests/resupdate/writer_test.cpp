@@ -45,6 +45,38 @@ Bytes ExpectedTemplateSection(const std::u16string& name, const Bytes& data) {
   return s;
 }
 
+TEST_F(WriterTest, TemplateModuleHoldsTheBuilderLayout) {
+  const Bytes t = TemplateModule();
+  ASSERT_EQ(t.size(), 1024u);
+  struct Field {
+    std::size_t offset, width;
+    std::uint32_t value;
+  } fields[] = {
+      {0x00, 2, 0x5A4D},     {0x02, 2, 0x90},        {0x04, 2, 3},           {0x08, 2, 4},
+      {0x0C, 2, 0xFFFF},     {0x10, 2, 0xB8},        {0x18, 2, 0x40},        {0x3C, 4, 0xB8},
+      {0xB8, 4, 0x4550},     {0xBC, 2, 0x014C},      {0xBE, 2, 1},           {0xC0, 4, 0x50479303},
+      {0xC4, 4, 0},          {0xC8, 4, 0},           {0xCC, 2, 0xE0},        {0xCE, 2, 0x2102},
+      {0xD0, 2, 0x010B},     {0xD2, 2, 9},           {0xD4, 4, 0},           {0xD8, 4, 0x200},
+      {0xDC, 4, 0},          {0xE0, 4, 0},           {0xE4, 4, 0x1000},      {0xE8, 4, 0x1000},
+      {0xEC, 4, 0x15960000}, {0xF0, 4, 0x1000},      {0xF4, 4, 0x200},       {0xF8, 4, 5},
+      {0xFC, 4, 0},          {0x100, 4, 5},          {0x104, 4, 0},          {0x108, 4, 0x2000},
+      {0x10C, 4, 0x200},     {0x110, 4, 0x000181F2}, {0x114, 2, 2},          {0x116, 2, 0x0400},
+      {0x118, 4, 0x100000},  {0x11C, 4, 0x1000},     {0x120, 4, 0x100000},   {0x124, 4, 0x1000},
+      {0x128, 4, 0},         {0x12C, 4, 16},         {0x140, 4, 0x1000},     {0x144, 4, 0x10},
+      {0x150, 4, 0x10800},   {0x154, 4, 0xB80},      {0x1B0, 4, 0x7273722E}, {0x1B4, 4, 0x63},
+      {0x1B8, 4, 0x10},      {0x1BC, 4, 0x1000},     {0x1C0, 4, 0x200},      {0x1C4, 4, 0x200},
+      {0x1C8, 4, 0},         {0x1CC, 4, 0},          {0x1D0, 4, 0},          {0x1D4, 4, 0x40000040},
+      {0x200, 4, 0},         {0x204, 4, 0},          {0x208, 4, 4},          {0x20C, 4, 0},
+  };
+  for (const Field& f : fields)
+    EXPECT_EQ(f.width == 2 ? Get16(t, f.offset) : Get32(t, f.offset), f.value) << std::hex << f.offset;
+  // Every other data directory is empty, and so is the rest of the headers.
+  for (int i = 0; i < 16; ++i) {
+    if (i != 2 && i != 4) EXPECT_EQ(Get32(t, 0x130 + 8 * i) | Get32(t, 0x134 + 8 * i), 0u) << i;
+  }
+  EXPECT_EQ(Section(t, 0x1D8, 0x28), Bytes(0x28, 0));
+}
+
 TEST_F(WriterTest, TemplateWithOneResourceIsLaidOutByteForByte) {
   struct Case {
     const wchar_t* name;
@@ -125,6 +157,9 @@ BuiltModule MakeSectionedModule(const Layout& layout) {
   Put32(b, debug + 24, afterRaw + 0x100);
   Put32(b, debug + 28 + 20, 0x1234);
   Put32(b, debug + 28 + 24, 0x10);
+  // Behind the directory's size: left alone although it points behind as well.
+  Put32(b, debug + 56 + 20, afterVa + 0x180);
+  Put32(b, debug + 56 + 24, afterRaw + 0x180);
   Put32(b, Pe(b).nt + 120 + 8 * 5, afterVa);
   Put32(b, Pe(b).nt + 124 + 8 * 5, 0x40);
   Put32(b, Pe(b).nt + 120 + 8 * 6, afterVa + 0x40);
