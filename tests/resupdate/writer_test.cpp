@@ -68,8 +68,9 @@ TEST_F(WriterTest, TemplateModuleHoldsTheBuilderLayout) {
       {0x1C8, 4, 0},         {0x1CC, 4, 0},          {0x1D0, 4, 0},          {0x1D4, 4, 0x40000040},
       {0x200, 4, 0},         {0x204, 4, 0},          {0x208, 4, 4},          {0x20C, 4, 0},
   };
-  for (const Field& f : fields)
+  for (const Field& f : fields) {
     EXPECT_EQ(f.width == 2 ? Get16(t, f.offset) : Get32(t, f.offset), f.value) << std::hex << f.offset;
+  }
   // Every other data directory is empty, and so is the rest of the headers.
   for (int i = 0; i < 16; ++i) {
     if (i != 2 && i != 4) EXPECT_EQ(Get32(t, 0x130 + 8 * i) | Get32(t, 0x134 + 8 * i), 0u) << i;
