@@ -73,7 +73,8 @@ TEST_F(WriterTest, TemplateModuleHoldsTheBuilderLayout) {
   }
   // Every other data directory is empty, and so is the rest of the headers.
   for (int i = 0; i < 16; ++i) {
-    if (i != 2 && i != 4) EXPECT_EQ(Get32(t, 0x130 + 8 * i) | Get32(t, 0x134 + 8 * i), 0u) << i;
+    if (i == 2 || i == 4) continue;
+    EXPECT_EQ(Get32(t, 0x130 + 8 * i) | Get32(t, 0x134 + 8 * i), 0u) << i;
   }
   EXPECT_EQ(Section(t, 0x1D8, 0x28), Bytes(0x28, 0));
 }
