@@ -1,7 +1,7 @@
 // The parts of the file seam that need no system call.
-#include <atomic>
-
 #include "file_system.h"
+
+#include <atomic>
 
 namespace common {
 namespace {

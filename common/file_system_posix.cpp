@@ -19,24 +19,37 @@ thread_local std::uint32_t t_lastError = 0;
 
 std::uint32_t Win32CodeOf(int error) {
   switch (error) {
-    case ENOENT: return kErrorFileNotFound;
-    case ENOTDIR: return kErrorPathNotFound;
+    case ENOENT:
+      return kErrorFileNotFound;
+    case ENOTDIR:
+      return kErrorPathNotFound;
     case EMFILE:
-    case ENFILE: return kErrorTooManyOpenFiles;
+    case ENFILE:
+      return kErrorTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EISDIR: return kErrorAccessDenied;
-    case EBADF: return kErrorInvalidHandle;
-    case ENOMEM: return kErrorNotEnoughMemory;
-    case EROFS: return kErrorWriteProtect;
-    case EWOULDBLOCK: return kErrorSharingViolation;
-    case EEXIST: return kErrorFileExists;
-    case EINVAL: return kErrorInvalidParameter;
+    case EISDIR:
+      return kErrorAccessDenied;
+    case EBADF:
+      return kErrorInvalidHandle;
+    case ENOMEM:
+      return kErrorNotEnoughMemory;
+    case EROFS:
+      return kErrorWriteProtect;
+    case EWOULDBLOCK:
+      return kErrorSharingViolation;
+    case EEXIST:
+      return kErrorFileExists;
+    case EINVAL:
+      return kErrorInvalidParameter;
     case ENOSPC:
     case EFBIG:
-    case EDQUOT: return kErrorDiskFull;
-    case EIO: return kErrorGenFailure;
-    default: return kErrorGenFailure;
+    case EDQUOT:
+      return kErrorDiskFull;
+    case EIO:
+      return kErrorGenFailure;
+    default:
+      return kErrorGenFailure;
   }
 }
 

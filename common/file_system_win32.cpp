@@ -110,7 +110,8 @@ bool File::SetSize(std::uint64_t size) {
 }
 
 FileView::~FileView() { Unmap(); }
-FileView::FileView(FileView&& other) noexcept : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
+FileView::FileView(FileView&& other) noexcept
+    : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
   other.data_ = nullptr;
   other.size_ = 0;
   other.mapping_ = 0;

@@ -52,7 +52,8 @@ std::vector<std::uint16_t> GroupIconIds(const std::vector<std::uint8_t>& directo
 
 ResBool DeleteGroupAndImages(TResUpdateHandle* h, const wchar_t* resName, std::uint16_t language,
                              const std::vector<std::uint16_t>& ids) {
-  if (UpdateResourceEntry(h, ResourceIdArg(kRtGroupIcon), resName, language, nullptr, 0) != kResTrue) return kResFalse;
+  if (UpdateResourceEntry(h, ResourceIdArg(kRtGroupIcon), resName, language, nullptr, 0) != kResTrue)
+    return kResFalse;
   ResBool result = kResTrue;
   for (const std::uint16_t id : ids) {
     // Id 0 names no image; deleting it would widen to the whole icon type.
@@ -141,8 +142,8 @@ std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::ui
     if (id == 0) return ErrorCode(common::kErrorNoMoreItems);
     used[id] = taken[id] = true;
     pe::Put16(groupEntry + kGroupEntryIdOffset, id);
-    if (UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language, file.data() + Get32(entry + 12),
-                            Get32(entry + 8)) != kResTrue)
+    if (UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language,
+                            file.data() + Get32(entry + 12), Get32(entry + 8)) != kResTrue)
       return LastErrorCode();
   }
   if (UpdateResourceEntry(h, ResourceIdArg(kRtGroupIcon), resName, language, group.data(),
@@ -168,7 +169,8 @@ std::int32_t LoadIconGroupFromFile(TResUpdateHandle* Handle, const wchar_t* ResN
   }
 }
 
-ResBool GetIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language, const void** Buffer) {
+ResBool GetIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,
+                     const void** Buffer) {
   return GetResourceEntry(Handle, ResourceIdArg(kRtGroupIcon), ResName, Language, Buffer, nullptr);
 }
 

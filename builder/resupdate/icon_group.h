@@ -18,7 +18,8 @@ inline constexpr std::uint16_t kFirstIconId = 50;
 std::int32_t LoadIconGroupFromFile(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,
                                    const wchar_t* FileName);
 // kResTrue when the group exists; Buffer as GetResourceEntry gives it.
-ResBool GetIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language, const void** Buffer);
+ResBool GetIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,
+                     const void** Buffer);
 // Removes the group and the images it lists; kResTrue also when there is no group.
 ResBool DeleteIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language);
 

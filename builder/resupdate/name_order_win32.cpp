@@ -10,7 +10,8 @@ bool NameSortsBefore(const std::wstring& a, const std::wstring& b) {
   const std::string ansiA = common::WideToAnsi(a);
   const std::string ansiB = common::WideToAnsi(b);
   return CompareStringA(MAKELCID(LANG_ENGLISH, SORT_DEFAULT), NORM_IGNORECASE, ansiA.data(),
-                        static_cast<int>(ansiA.size()), ansiB.data(), static_cast<int>(ansiB.size())) == CSTR_LESS_THAN;
+                        static_cast<int>(ansiA.size()), ansiB.data(),
+                        static_cast<int>(ansiB.size())) == CSTR_LESS_THAN;
 }
 
 }  // namespace resupdate

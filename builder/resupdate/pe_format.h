@@ -6,9 +6,7 @@
 
 namespace resupdate::pe {
 
-inline std::uint16_t Get16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
+inline std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 inline std::uint32_t Get32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -21,7 +19,7 @@ inline void Put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-inline constexpr std::uint16_t kDosMagic = 0x5A4D;         // "MZ"
+inline constexpr std::uint16_t kDosMagic = 0x5A4D;  // "MZ"
 inline constexpr std::uint32_t kDosLfanew = 0x3C;
 inline constexpr std::uint32_t kDosHeaderSize = 0x40;
 inline constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"

@@ -33,7 +33,7 @@ struct TResUpdateHandle {
   common::File FileHandle;
   common::FileView View;
   TResSpill Spill;
-  std::uint32_t NtHeaders = 0;    // offset of the NT headers in View
+  std::uint32_t NtHeaders = 0;        // offset of the NT headers in View
   std::uint32_t ResourceSection = 0;  // index of the resource section in the section table
   std::unique_ptr<TResItem> Root;
 };
@@ -52,8 +52,8 @@ inline std::uint32_t SectionHeaderOffset(std::uint32_t ntHeaders, std::uint32_t 
 
 inline SectionInfo ReadSectionInfo(const std::uint8_t* file, std::uint32_t ntHeaders, std::uint32_t index) {
   const std::uint8_t* s = file + SectionHeaderOffset(ntHeaders, index);
-  return {pe::Get32(s + pe::kVirtualSize), pe::Get32(s + pe::kVirtualAddress), pe::Get32(s + pe::kSizeOfRawData),
-          pe::Get32(s + pe::kPointerToRawData)};
+  return {pe::Get32(s + pe::kVirtualSize), pe::Get32(s + pe::kVirtualAddress),
+          pe::Get32(s + pe::kSizeOfRawData), pe::Get32(s + pe::kPointerToRawData)};
 }
 
 // Offset of the NT headers when the bytes start with an MZ header whose e_lfanew leads

@@ -41,7 +41,8 @@ class TreeReader {
     const std::uint8_t* table = section_ + offset;
     const std::uint32_t named = Get16(table + 12);
     const std::uint32_t ids = Get16(table + 14);
-    if (!Fits(offset + std::uint64_t{pe::kResDirHeaderSize}, std::uint64_t{pe::kResDirEntrySize} * (named + ids)))
+    if (!Fits(offset + std::uint64_t{pe::kResDirHeaderSize},
+              std::uint64_t{pe::kResDirEntrySize} * (named + ids)))
       return false;
     dir.IsDir = true;
     dir.Characteristics = Get32(table);
@@ -76,7 +77,9 @@ class TreeReader {
   }
 
  private:
-  bool Fits(std::uint64_t offset, std::uint64_t length) const { return offset <= size_ && length <= size_ - offset; }
+  bool Fits(std::uint64_t offset, std::uint64_t length) const {
+    return offset <= size_ && length <= size_ - offset;
+  }
 
   bool ReadDirName(std::uint32_t offset, std::wstring& name) const {
     if (!Fits(offset, 2)) return false;
@@ -84,7 +87,8 @@ class TreeReader {
     // An empty name would make a named entry that counts as a numeric one.
     if (length == 0 || !Fits(offset + 2ull, 2ull * length)) return false;
     name.resize(length);
-    for (std::uint32_t i = 0; i < length; ++i) name[i] = static_cast<wchar_t>(Get16(section_ + offset + 2 + 2 * i));
+    for (std::uint32_t i = 0; i < length; ++i)
+      name[i] = static_cast<wchar_t>(Get16(section_ + offset + 2 + 2 * i));
     return true;
   }
 
@@ -117,17 +121,19 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
   // Only the PE32 layout is understood; a PE32+ or unusual optional header would be misread.
   if (std::uint64_t{ntHeaders} + pe::kSectionTable > size) return common::kErrorBadExeFormat;
   const std::uint8_t* h = file + ntHeaders;
-  if (Get16(h + pe::kMagic) != pe::kPe32Magic || Get16(h + pe::kSizeOfOptionalHeader) != pe::kPe32OptionalHeaderSize)
+  if (Get16(h + pe::kMagic) != pe::kPe32Magic ||
+      Get16(h + pe::kSizeOfOptionalHeader) != pe::kPe32OptionalHeaderSize)
     return common::kErrorBadExeFormat;
   const std::uint32_t sections = Get16(h + pe::kNumberOfSections);
-  const std::uint64_t tableEnd = std::uint64_t{ntHeaders} + pe::kSectionTable + std::uint64_t{pe::kSectionHeaderSize} * sections;
+  const std::uint64_t tableEnd =
+      std::uint64_t{ntHeaders} + pe::kSectionTable + std::uint64_t{pe::kSectionHeaderSize} * sections;
   if (tableEnd > size) return common::kErrorBadExeFormat;
   // Alignments the system loader accepts; others would make the writer pad the file
   // without bound.
   const std::uint32_t fileAlignment = Get32(h + pe::kFileAlignment);
   const std::uint32_t sectionAlignment = Get32(h + pe::kSectionAlignment);
-  if (!std::has_single_bit(fileAlignment) || !std::has_single_bit(sectionAlignment) || fileAlignment > 0x10000 ||
-      sectionAlignment < fileAlignment)
+  if (!std::has_single_bit(fileAlignment) || !std::has_single_bit(sectionAlignment) ||
+      fileAlignment > 0x10000 || sectionAlignment < fileAlignment)
     return common::kErrorBadExeFormat;
 
   const std::uint32_t rva = Get32(h + pe::kDataDirectory + 8 * pe::kResourceDirectory);
@@ -179,8 +185,9 @@ TResChildIndex* IndexOf(TResItem& dir) {
   bool named = true;
   for (TResItem* child = dir.FirstChild.get(); child; child = child->Next.get()) {
     const auto id = static_cast<std::uint32_t>(child->Id);
-    const bool fits = child->IsDir && (child->Name.empty() ? index->numeric.empty() || id > index->numeric.rbegin()->first
-                                                           : named);
+    const bool fits =
+        child->IsDir &&
+        (child->Name.empty() ? index->numeric.empty() || id > index->numeric.rbegin()->first : named);
     if (!fits) {
       // A list read from a file in another order is searched by walking it.
       dir.ChildIndexUnusable = true;
@@ -209,8 +216,10 @@ TResLink* DirectoryInsertPosition(TResItem& parent, const TResItem& dir) {
   TResLink* link = &parent.FirstChild;
   if (dir.Name.empty()) {
     const auto id = static_cast<std::uint32_t>(dir.Id);
-    if (TResChildIndex* index = IndexOf(parent)) return &LinkAt(parent, *index, index->numeric.lower_bound(id));
-    while (*link && (!(*link)->Name.empty() || static_cast<std::uint32_t>((*link)->Id) < id)) link = &(*link)->Next;
+    if (TResChildIndex* index = IndexOf(parent))
+      return &LinkAt(parent, *index, index->numeric.lower_bound(id));
+    while (*link && (!(*link)->Name.empty() || static_cast<std::uint32_t>((*link)->Id) < id))
+      link = &(*link)->Next;
   } else {
     while (*link && !(*link)->Name.empty() && NameSortsBefore((*link)->Name, dir.Name)) link = &(*link)->Next;
   }
@@ -224,7 +233,8 @@ void LinkIn(TResLink& at, std::unique_ptr<TResItem> item) noexcept {
 
 TResItem* InsertDirEntry(TResItem& parent, std::unique_ptr<TResItem> dir, TResLink& at) {
   TResItem* raw = dir.get();
-  if (parent.ChildIndex && raw->Name.empty()) parent.ChildIndex->numeric.emplace(static_cast<std::uint32_t>(raw->Id), raw);
+  if (parent.ChildIndex && raw->Name.empty())
+    parent.ChildIndex->numeric.emplace(static_cast<std::uint32_t>(raw->Id), raw);
   if (raw->Name.empty())
     ++parent.NumberOfIdEntries;
   else
@@ -237,7 +247,8 @@ TResItem* InsertDirEntry(TResItem& parent, std::unique_ptr<TResItem> dir, TResLi
 
 void InsertLanguageEntry(TResItem& nameDir, std::unique_ptr<TResItem> leaf) noexcept {
   TResLink* link = &nameDir.FirstChild;
-  while (*link && static_cast<std::uint32_t>((*link)->Id) < static_cast<std::uint32_t>(leaf->Id)) link = &(*link)->Next;
+  while (*link && static_cast<std::uint32_t>((*link)->Id) < static_cast<std::uint32_t>(leaf->Id))
+    link = &(*link)->Next;
   LinkIn(*link, std::move(leaf));
   ++nameDir.NumberOfIdEntries;
 }
@@ -270,7 +281,8 @@ struct Lookup {
   TResLink* language = nullptr;
 };
 
-Lookup FindEntry(TResUpdateHandle& h, const wchar_t* resType, const wchar_t* resName, std::uint16_t language) {
+Lookup FindEntry(TResUpdateHandle& h, const wchar_t* resType, const wchar_t* resName,
+                 std::uint16_t language) {
   Lookup found;
   found.type = FindDirEntry(h.Root.get(), resType);
   if (*found.type) found.name = FindDirEntry(found.type->get(), resName);
@@ -474,7 +486,8 @@ TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName) {
   if (IsResourceIdArg(ResTypeOrName)) {
     const std::uint32_t id = ResourceIdOf(ResTypeOrName);
     if (index) return &LinkAt(*Parent, *index, index->numeric.find(id));
-    while (*link && !((*link)->IsDir && (*link)->Name.empty() && static_cast<std::uint32_t>((*link)->Id) == id))
+    while (*link &&
+           !((*link)->IsDir && (*link)->Name.empty() && static_cast<std::uint32_t>((*link)->Id) == id))
       link = &(*link)->Next;
   } else {
     const std::wstring_view name(ResTypeOrName);
@@ -489,7 +502,8 @@ TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName) {
 
 TResLink* FindLanguageEntry(TResItem* NameDir, std::uint16_t Language) {
   TResLink* link = &NameDir->FirstChild;
-  while (*link && ((*link)->IsDir || static_cast<std::uint32_t>((*link)->Id) != Language)) link = &(*link)->Next;
+  while (*link && ((*link)->IsDir || static_cast<std::uint32_t>((*link)->Id) != Language))
+    link = &(*link)->Next;
   return link;
 }
 
@@ -500,7 +514,8 @@ bool CopyLeafBytes(TResItem& Leaf, std::vector<std::uint8_t>& Bytes) {
   }
   if (Leaf.SpillFile) {
     Bytes.resize(Leaf.Size);
-    return Leaf.SpillFile->File.Seek(Leaf.SpillOffset) && Leaf.SpillFile->File.ReadExact(Bytes.data(), Bytes.size());
+    return Leaf.SpillFile->File.Seek(Leaf.SpillOffset) &&
+           Leaf.SpillFile->File.ReadExact(Bytes.data(), Bytes.size());
   }
   Bytes = Leaf.Data;
   return true;
@@ -513,7 +528,8 @@ std::wstring IntToPaddedHex(std::uint64_t Value, int Digits) {
     digits.insert(digits.begin(), kDigits[Value & 0xF]);
     Value >>= 4;
   } while (Value != 0);
-  if (static_cast<int>(digits.size()) < Digits) digits.insert(0, static_cast<std::size_t>(Digits) - digits.size(), L'0');
+  if (static_cast<int>(digits.size()) < Digits)
+    digits.insert(0, static_cast<std::size_t>(Digits) - digits.size(), L'0');
   return L"$" + digits;
 }
 

@@ -134,7 +134,8 @@ class ModuleWriter {
     for (const Patch& patch : patches_) {
       for (std::uint64_t k = 0; k < 4; ++k) {
         const std::uint64_t at = patch.offset + k;
-        if (at >= flushed_ && at < end) buffer_[at - flushed_] = static_cast<std::uint8_t>(patch.value >> (8 * k));
+        if (at >= flushed_ && at < end)
+          buffer_[at - flushed_] = static_cast<std::uint8_t>(patch.value >> (8 * k));
       }
     }
     sum_.Add(buffer_.data(), used_);
@@ -175,7 +176,8 @@ bool MeasureResourceTree(const TResItem& node, TreeSizes& sizes) {
     return true;
   }
   if (node.NumberOfNamedEntries > 0xFFFF || node.NumberOfIdEntries > 0xFFFF) return false;
-  sizes.dir += pe::kResDirHeaderSize + std::uint64_t{pe::kResDirEntrySize} * (node.NumberOfNamedEntries + node.NumberOfIdEntries);
+  sizes.dir += pe::kResDirHeaderSize +
+               std::uint64_t{pe::kResDirEntrySize} * (node.NumberOfNamedEntries + node.NumberOfIdEntries);
   std::uint32_t index = 0;
   for (const TResItem* child = node.FirstChild.get(); child; child = child->Next.get(), ++index) {
     const bool named = index < node.NumberOfNamedEntries;
@@ -189,7 +191,11 @@ bool MeasureResourceTree(const TResItem& node, TreeSizes& sizes) {
 class ImageBuilder {
  public:
   ImageBuilder(SectionImage& image, std::uint32_t rva, const TreeSizes& sizes)
-      : image_(image), rva_(rva), dirPos_(0), namePos_(sizes.dir), dataPos_(AlignUp64(sizes.dir + sizes.name, 4)) {
+      : image_(image),
+        rva_(rva),
+        dirPos_(0),
+        namePos_(sizes.dir),
+        dataPos_(AlignUp64(sizes.dir + sizes.name, 4)) {
     image_.directory.assign(static_cast<std::size_t>(dataPos_), 0);
   }
 
@@ -214,7 +220,8 @@ class ImageBuilder {
     Put16(at + 12, node.NumberOfNamedEntries);
     Put16(at + 14, node.NumberOfIdEntries);
     const std::uint64_t entries = dirPos_ + pe::kResDirHeaderSize;
-    dirPos_ = entries + std::uint64_t{pe::kResDirEntrySize} * (node.NumberOfNamedEntries + node.NumberOfIdEntries);
+    dirPos_ =
+        entries + std::uint64_t{pe::kResDirEntrySize} * (node.NumberOfNamedEntries + node.NumberOfIdEntries);
     std::uint32_t index = 0;
     for (TResItem* child = node.FirstChild.get(); child; child = child->Next.get(), ++index) {
       std::uint8_t* entry = image_.directory.data() + entries + pe::kResDirEntrySize * index;
@@ -264,9 +271,9 @@ bool BuildResourceImage(std::uint32_t rva, TResItem& root, SectionImage& image) 
 struct Move {
   std::uint32_t sectionIndex;
   std::uint32_t rva;
-  std::uint32_t rawStart;      // S.PointerToRawData
-  std::uint32_t tailStart;     // first byte behind the old raw data
-  std::uint32_t newSize;       // N
+  std::uint32_t rawStart;   // S.PointerToRawData
+  std::uint32_t tailStart;  // first byte behind the old raw data
+  std::uint32_t newSize;    // N
   std::uint32_t newRawSize;
   std::int64_t rawDelta;
   std::int64_t virtDelta;
@@ -275,10 +282,14 @@ struct Move {
   // "no data" and stays.
   bool InTail(std::uint32_t offset) const { return offset != 0 && offset >= tailStart; }
   std::uint32_t MovedRaw(std::uint32_t offset) const { return static_cast<std::uint32_t>(offset + rawDelta); }
-  std::uint32_t MovedVirt(std::uint32_t address) const { return static_cast<std::uint32_t>(address + virtDelta); }
+  std::uint32_t MovedVirt(std::uint32_t address) const {
+    return static_cast<std::uint32_t>(address + virtDelta);
+  }
 };
 
-void AddTo(std::uint8_t* field, std::int64_t delta) { Put32(field, static_cast<std::uint32_t>(Get32(field) + delta)); }
+void AddTo(std::uint8_t* field, std::int64_t delta) {
+  Put32(field, static_cast<std::uint32_t>(Get32(field) + delta));
+}
 
 // The header fields that the new section size changes, in a copy of the headers.
 void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
@@ -336,7 +347,8 @@ std::vector<Patch> DebugPatches(const std::uint8_t* file, std::uint64_t fileSize
   for (std::uint32_t j = 0; j < sections; ++j) {
     const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
     const bool last = j + 1 == sections;
-    if (s.VirtualAddress <= address && (last || ReadSectionInfo(file, ntHeaders, j + 1).VirtualAddress > address)) {
+    if (s.VirtualAddress <= address &&
+        (last || ReadSectionInfo(file, ntHeaders, j + 1).VirtualAddress > address)) {
       holder = j;
       break;
     }
@@ -354,7 +366,8 @@ std::vector<Patch> DebugPatches(const std::uint8_t* file, std::uint64_t fileSize
     if (!m.InTail(dataOffset)) continue;
     patches.push_back({newEntry + pe::kDebugPointerToRawData, m.MovedRaw(dataOffset)});
     const std::uint32_t dataAddress = Get32(file + entry + pe::kDebugAddressOfRawData);
-    if (dataAddress != 0) patches.push_back({newEntry + pe::kDebugAddressOfRawData, m.MovedVirt(dataAddress)});
+    if (dataAddress != 0)
+      patches.push_back({newEntry + pe::kDebugAddressOfRawData, m.MovedVirt(dataAddress)});
   }
   return patches;
 }
@@ -411,7 +424,8 @@ bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
                                         common::FileCreation::CreateAlways);
   if (!out) return false;
   ModuleWriter writer(out, newFileSize, DebugPatches(file, fileSize, h.NtHeaders, sections, m));
-  bool ok = writer.Put(headers.data(), headers.size()) && writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
+  bool ok = writer.Put(headers.data(), headers.size()) &&
+            writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
             writer.Put(image.directory.data(), image.directory.size());
   for (std::size_t i = 0; ok && i < image.leaves.size(); ++i) ok = PutLeaf(writer, *image.leaves[i]);
   ok = ok && writer.PutZeros(newRaw - image.size) && writer.Put(file + m.tailStart, fileSize - m.tailStart) &&

@@ -54,8 +54,8 @@ double WithOurs(const std::wstring& path, const std::vector<Bytes>& set) {
   resupdate::TResUpdateHandle* h = resupdate::BeginResourceUpdate(path.c_str(), resupdate::kResFalse);
   if (!h) return -1;
   for (std::size_t i = 0; i < set.size(); ++i)
-    if (!resupdate::UpdateResourceEntry(h, resupdate::ResourceIdArg(10), resupdate::ResourceIdArg(i + 1), 1049,
-                                        set[i].data(), static_cast<std::uint32_t>(set[i].size())))
+    if (!resupdate::UpdateResourceEntry(h, resupdate::ResourceIdArg(10), resupdate::ResourceIdArg(i + 1),
+                                        1049, set[i].data(), static_cast<std::uint32_t>(set[i].size())))
       return -1;
   if (!resupdate::EndResourceUpdate(h, resupdate::kResFalse)) return -1;
   return Now() - t0;
@@ -66,8 +66,8 @@ double WithSystem(const std::wstring& path, const std::vector<Bytes>& set) {
   HANDLE h = BeginUpdateResourceW(path.c_str(), FALSE);
   if (!h) return -1;
   for (std::size_t i = 0; i < set.size(); ++i)
-    if (!UpdateResourceW(h, RT_RCDATA, MAKEINTRESOURCEW(i + 1), 1049, const_cast<std::uint8_t*>(set[i].data()),
-                         static_cast<DWORD>(set[i].size())))
+    if (!UpdateResourceW(h, RT_RCDATA, MAKEINTRESOURCEW(i + 1), 1049,
+                         const_cast<std::uint8_t*>(set[i].data()), static_cast<DWORD>(set[i].size())))
       return -1;
   if (!EndUpdateResourceW(h, FALSE)) return -1;
   return Now() - t0;
@@ -126,12 +126,16 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (mode == L"all" || mode == L"copy") tCopy.push_back(WithCopy(ours, copy));
   }
-  for (double t : tOurs) if (t < 0) return std::puts("our updater failed"), 1;
-  for (double t : tSystem) if (t < 0) return std::puts("the system's updater failed"), 1;
+  for (double t : tOurs)
+    if (t < 0) return std::puts("our updater failed"), 1;
+  for (double t : tSystem)
+    if (t < 0) return std::puts("the system's updater failed"), 1;
   if (!tOurs.empty()) std::printf("ours:   %8.1f ms  (%lld bytes)\n", Median(tOurs) * 1000, FileSize(ours));
-  if (!tSystem.empty()) std::printf("system: %8.1f ms  (%lld bytes)\n", Median(tSystem) * 1000, FileSize(system));
+  if (!tSystem.empty())
+    std::printf("system: %8.1f ms  (%lld bytes)\n", Median(tSystem) * 1000, FileSize(system));
   if (!tCopy.empty()) std::printf("copy:   %8.1f ms\n", Median(tCopy) * 1000);
-  if (!tOurs.empty() && !tSystem.empty()) std::printf("system / ours: %.2f\n", Median(tSystem) / Median(tOurs));
+  if (!tOurs.empty() && !tSystem.empty())
+    std::printf("system / ours: %.2f\n", Median(tSystem) / Median(tOurs));
   if (!tOurs.empty() && !tCopy.empty()) std::printf("ours / copy:   %.2f\n", Median(tOurs) / Median(tCopy));
   return 0;
 }

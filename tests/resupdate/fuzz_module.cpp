@@ -19,8 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const void* existing = nullptr;
   std::uint32_t existingSize = 0;
   GetResourceEntry(h, ResourceIdArg(10), ResourceIdArg(1), 1049, &existing, &existingSize);
-  if (flags & 4) UpdateResourceEntry(h, ResourceIdArg(10), ResourceIdArg(1), 1049, data, static_cast<std::uint32_t>(size));
-  if (flags & 8) UpdateResourceEntry(h, ResourceIdArg(10), L"LOGO", 1049, big.data(), static_cast<std::uint32_t>(big.size()));
+  if (flags & 4)
+    UpdateResourceEntry(h, ResourceIdArg(10), ResourceIdArg(1), 1049, data, static_cast<std::uint32_t>(size));
+  if (flags & 8)
+    UpdateResourceEntry(h, ResourceIdArg(10), L"LOGO", 1049, big.data(),
+                        static_cast<std::uint32_t>(big.size()));
   if (flags & 16) UpdateResourceEntry(h, ResourceIdArg(flags & 32 ? 3 : 10), ResourceIdArg(0), 0, nullptr, 0);
   if (flags & 64) UpdateResourceEntry(h, ResourceIdArg(14), ResourceIdArg(1), 0, nullptr, 0);
   const bool discard = (flags & 2) != 0;

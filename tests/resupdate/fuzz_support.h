@@ -17,7 +17,8 @@ namespace resupdate_fuzz {
 class InputFile {
  public:
   InputFile(const std::string& name, const std::uint8_t* data, std::size_t size)
-      : path_(std::filesystem::temp_directory_path() / ("resupdate-fuzz-" + std::to_string(getpid()) + "-" + name)) {
+      : path_(std::filesystem::temp_directory_path() /
+              ("resupdate-fuzz-" + std::to_string(getpid()) + "-" + name)) {
     std::ofstream(path_, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     wide_ = common::Utf8ToWide(path_.string());

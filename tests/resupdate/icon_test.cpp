@@ -50,7 +50,8 @@ Bytes GroupOf(const Bytes& ico, const std::vector<std::uint16_t>& ids) {
 // What a module holds after storing `ico` under `group` with these image ids.
 ResourceList Expected(const Bytes& ico, const std::vector<std::uint16_t>& ids, const std::string& group) {
   ResourceList list;
-  for (std::size_t i = 0; i < ids.size(); ++i) list.push_back({Key(3, std::to_string(ids[i]), 1049), Image(ico, i)});
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    list.push_back({Key(3, std::to_string(ids[i]), 1049), Image(ico, i)});
   list.push_back({"14/" + group + "/1049", GroupOf(ico, ids)});
   return list;
 }
@@ -59,12 +60,14 @@ class IconTest : public UpdaterTest {
  protected:
   // A module holding the images of `ico` under `ids` and group 300 listing them, read
   // from a file.
-  fs::path ModuleWithGroup(const Bytes& ico, const std::vector<std::uint16_t>& ids, const Bytes* directory = nullptr) {
+  fs::path ModuleWithGroup(const Bytes& ico, const std::vector<std::uint16_t>& ids,
+                           const Bytes* directory = nullptr) {
     const fs::path path = Put("icons.dll", TemplateModule());
     Rewrite(path, [&](TResUpdateHandle* h) {
       for (std::size_t i = 0; i < ids.size(); ++i) {
         const Bytes image = Image(ico, i);
-        UpdateResourceEntry(h, Id(3), Id(ids[i]), 1049, image.data(), static_cast<std::uint32_t>(image.size()));
+        UpdateResourceEntry(h, Id(3), Id(ids[i]), 1049, image.data(),
+                            static_cast<std::uint32_t>(image.size()));
       }
       const Bytes group = directory ? *directory : GroupOf(ico, ids);
       UpdateResourceEntry(h, Id(14), Id(300), 1049, group.data(), static_cast<std::uint32_t>(group.size()));
@@ -99,7 +102,8 @@ TEST_F(IconTest, AnEmptyIconFileStoresAGroupWithoutImages) {
   const fs::path path = Put("t.dll", TemplateModule());
   const Bytes none = MakeIco({});
   Rewrite(path, [&](TResUpdateHandle* h) { EXPECT_EQ(Load(h, Id(300), none), 0); });
-  EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"14/300/1049", Bytes(none.begin(), none.begin() + 6)}}));
+  EXPECT_EQ(ListResources(ReadBytes(path)),
+            (ResourceList{{"14/300/1049", Bytes(none.begin(), none.begin() + 6)}}));
 }
 
 TEST_F(IconTest, AReplacedGroupGivesItsIdsToTheNewImages) {
@@ -113,8 +117,9 @@ TEST_F(IconTest, AReplacedGroupGivesItsIdsToTheNewImages) {
     const Bytes ico = MakeIco(std::vector<std::size_t>(c.images, 64), 6);
     Rewrite(path, [&](TResUpdateHandle* h) { EXPECT_EQ(Load(h, Id(300), ico), 0); });
     ResourceList expected = Expected(ico, c.ids, "300");
-    std::sort(expected.begin(), expected.end() - 1,
-              [](const auto& a, const auto& b) { return std::stoi(a.first.substr(2)) < std::stoi(b.first.substr(2)); });
+    std::sort(expected.begin(), expected.end() - 1, [](const auto& a, const auto& b) {
+      return std::stoi(a.first.substr(2)) < std::stoi(b.first.substr(2));
+    });
     EXPECT_EQ(ListResources(ReadBytes(path)), expected);
   }
 }
@@ -167,7 +172,8 @@ TEST_F(IconTest, IdsOutOfOrderInTheFileDoNotLeadToATakenId) {
   for (std::size_t e = rootEntries; e < rootEntries + 8 * 2; e += 8)
     if (Get32(module, e) == 3) iconTable = section + (Get32(module, e + 4) & 0x7FFFFFFF);
   ASSERT_NE(iconTable, 0u);
-  std::swap_ranges(module.begin() + iconTable + 16, module.begin() + iconTable + 24, module.begin() + iconTable + 24);
+  std::swap_ranges(module.begin() + iconTable + 16, module.begin() + iconTable + 24,
+                   module.begin() + iconTable + 24);
   WriteBytes(path, module);
   ASSERT_EQ(ResourceKeys(module)[0], "3/51/1049");
 
@@ -195,12 +201,9 @@ TEST_F(IconTest, ABadIconFileIsAnErrorAndChangesNothing) {
     const Bytes* bytes;  // nil: no such file
     std::int32_t error;
   } cases[] = {
-      {"missing file", nullptr, 2},
-      {"empty file", &empty, 13},
-      {"short header", &shortHeader, 13},
-      {"entries beyond the file", &entries, 13},
-      {"image beyond the file", &beyond, 13},
-      {"image range that wraps", &overflow, 13},
+      {"missing file", nullptr, 2},           {"empty file", &empty, 13},
+      {"short header", &shortHeader, 13},     {"entries beyond the file", &entries, 13},
+      {"image beyond the file", &beyond, 13}, {"image range that wraps", &overflow, 13},
   };
   const Bytes old = MakeIco({10, 11}, 5);
   for (const Case& c : cases) {

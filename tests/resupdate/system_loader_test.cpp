@@ -1,7 +1,9 @@
 // Modules written by the updater, checked by the system: its loader reads their
 // resources and strings, and its image checksum matches ours.
+// clang-format off
 #include <windows.h>
 #include <imagehlp.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -28,7 +30,8 @@ class SystemLoaderTest : public UpdaterTest {};
 // The module's checksum field against the system's own computation.
 void ExpectSystemChecksum(const fs::path& path) {
   DWORD header = 0, computed = 0;
-  ASSERT_EQ(MapFileAndCheckSumW(path.wstring().c_str(), &header, &computed), static_cast<DWORD>(CHECKSUM_SUCCESS));
+  ASSERT_EQ(MapFileAndCheckSumW(path.wstring().c_str(), &header, &computed),
+            static_cast<DWORD>(CHECKSUM_SUCCESS));
   EXPECT_EQ(header, computed) << path;
 }
 
@@ -140,7 +143,8 @@ TEST_F(SystemLoaderTest, ARealDllGrownByMoreThanAPageStillLoadsAndRuns) {
   HMODULE data = LoadAsData(copy);
   ASSERT_NE(data, nullptr);
   const std::string text = "fixture data";
-  ExpectResources(data, {{RT_RCDATA, Id(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), Bytes(text.begin(), text.end())},
+  ExpectResources(data, {{RT_RCDATA, Id(1), MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                          Bytes(text.begin(), text.end())},
                          {RT_RCDATA, Id(200), 1049, a},
                          {RT_RCDATA, L"BIG", 1049, b},
                          {RT_RCDATA, Id(201), 1049, c}});
@@ -161,7 +165,8 @@ TEST_F(SystemLoaderTest, ARealDllGrownByMoreThanAPageStillLoadsAndRuns) {
   EXPECT_NE(grown, first);
   using Fn = int(__stdcall*)(int);
   auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(grown, "FixtureValue@4")));
-  if (fn == nullptr) fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(grown, "FixtureValue")));
+  if (fn == nullptr)
+    fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(grown, "FixtureValue")));
   ASSERT_NE(fn, nullptr);
   EXPECT_EQ(fn(2), 52);
   FreeLibrary(grown);

@@ -50,9 +50,12 @@ Bytes Pattern(std::size_t size, std::uint32_t seed) {
 }
 
 std::uint32_t Get32(const Bytes& b, std::size_t at) {
-  return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) | (static_cast<std::uint32_t>(b.at(at + 3)) << 24);
+  return b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
+         (static_cast<std::uint32_t>(b.at(at + 3)) << 24);
 }
-std::uint16_t Get16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b.at(at) | (b.at(at + 1) << 8)); }
+std::uint16_t Get16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b.at(at) | (b.at(at + 1) << 8));
+}
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -83,7 +86,8 @@ std::string EntryName(const Bytes& b, std::size_t section, std::uint32_t field) 
   if (!(field & 0x80000000u)) return std::to_string(field);
   const std::size_t at = section + (field & 0x7FFFFFFF);
   std::string name;
-  for (std::uint32_t i = 0; i < Get16(b, at); ++i) name.push_back(static_cast<char>(Get16(b, at + 2 + 2 * i)));
+  for (std::uint32_t i = 0; i < Get16(b, at); ++i)
+    name.push_back(static_cast<char>(Get16(b, at + 2 + 2 * i)));
   return name;
 }
 
@@ -111,15 +115,17 @@ ResourceList ListResources(const Bytes& b) {
     if (pe.Section(i, kVirtualAddress) == rva) section = pe.Section(i, kPointerToRawData);
   ForEachEntry(b, section, [&](std::uint32_t typeField, std::uint32_t typeOffset) {
     const std::string type = EntryName(b, section, typeField);
-    ForEachEntry(b, section + (typeOffset & 0x7FFFFFFF), [&](std::uint32_t nameField, std::uint32_t nameOffset) {
-      const std::string name = EntryName(b, section, nameField);
-      ForEachEntry(b, section + (nameOffset & 0x7FFFFFFF), [&](std::uint32_t lang, std::uint32_t dataOffset) {
-        const std::size_t entry = section + dataOffset;
-        const std::size_t at = section + (Get32(b, entry) - rva);
-        out.emplace_back(type + "/" + name + "/" + std::to_string(lang),
-                         Bytes(b.begin() + at, b.begin() + at + Get32(b, entry + 4)));
-      });
-    });
+    ForEachEntry(
+        b, section + (typeOffset & 0x7FFFFFFF), [&](std::uint32_t nameField, std::uint32_t nameOffset) {
+          const std::string name = EntryName(b, section, nameField);
+          ForEachEntry(b, section + (nameOffset & 0x7FFFFFFF),
+                       [&](std::uint32_t lang, std::uint32_t dataOffset) {
+                         const std::size_t entry = section + dataOffset;
+                         const std::size_t at = section + (Get32(b, entry) - rva);
+                         out.emplace_back(type + "/" + name + "/" + std::to_string(lang),
+                                          Bytes(b.begin() + at, b.begin() + at + Get32(b, entry + 4)));
+                       });
+        });
   });
   return out;
 }
@@ -154,7 +160,8 @@ BuiltModule BuildModule(const ModuleSpec& spec) {
     const SectionSpec& s = spec.sections[i];
     const std::size_t header = kNt + 248 + 40 * i;
     const std::uint32_t rawSize = static_cast<std::uint32_t>((s.raw.size() + 0x1FF) / 0x200 * 0x200);
-    const std::uint32_t virtualSize = s.virtualSize ? s.virtualSize : static_cast<std::uint32_t>(s.raw.size());
+    const std::uint32_t virtualSize =
+        s.virtualSize ? s.virtualSize : static_cast<std::uint32_t>(s.raw.size());
     std::copy(s.name.begin(), s.name.end(), b.begin() + header);
     Put32(b, header + kVirtualSize, virtualSize);
     Put32(b, header + kVirtualAddress, va);
@@ -194,7 +201,8 @@ constexpr const char* kTempVariable = "TMPDIR";
 
 void UpdaterTest::SetUp() {
   static int counter = 0;
-  const std::string name = "resupdate-" + std::to_string(common::CurrentProcessId()) + "-" + std::to_string(++counter);
+  const std::string name =
+      "resupdate-" + std::to_string(common::CurrentProcessId()) + "-" + std::to_string(++counter);
   folder_ = fs::temp_directory_path() / name;
   temp_ = folder_ / "tmp";
   fs::remove_all(folder_);

@@ -43,8 +43,8 @@ struct Pe {
   const Bytes& bytes;
   std::uint32_t nt;
 };
-inline constexpr std::uint32_t kVirtualSize = 8, kVirtualAddress = 12, kSizeOfRawData = 16, kPointerToRawData = 20,
-                               kPointerToRelocations = 24, kPointerToLinenumbers = 28;
+inline constexpr std::uint32_t kVirtualSize = 8, kVirtualAddress = 12, kSizeOfRawData = 16,
+                               kPointerToRawData = 20, kPointerToRelocations = 24, kPointerToLinenumbers = 28;
 
 // The checksum computed here from its definition, word by word.
 std::uint32_t ReferenceChecksum(const Bytes& module);
@@ -60,14 +60,14 @@ std::string Key(std::uint32_t type, const std::string& name, std::uint16_t langu
 struct SectionSpec {
   std::string name;
   std::uint32_t virtualSize = 0;
-  Bytes raw;             // empty: no raw data (PointerToRawData 0)
+  Bytes raw;  // empty: no raw data (PointerToRawData 0)
   std::uint32_t relocations = 0;
 };
 struct ModuleSpec {
   std::vector<SectionSpec> sections;
   int resourceSection = 0;
   std::map<int, std::pair<std::uint32_t, std::uint32_t>> dataDirs;  // extra data directories
-  Bytes trailer;          // bytes behind the last section (an overlay or a symbol table)
+  Bytes trailer;  // bytes behind the last section (an overlay or a symbol table)
   bool symbolsInTrailer = false;
 };
 struct BuiltModule {

@@ -60,10 +60,12 @@ TEST_F(TreeTest, BeginRefusesWhatItCannotUpdateAndLeavesTheFileAlone) {
     std::uint32_t error;
   } cases[] = {
       {"no resource directory", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x140, 0); }), 2},
-      {"no section at the resource address", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x140, 0x3000); }), 2},
+      {"no section at the resource address",
+       Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x140, 0x3000); }), 2},
       {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, common::kErrorBadExeFormat},
       {"empty file", Bytes{}, common::kErrorFileInvalid},
-      {"PE32+", Changed(TemplateModule(), [](Bytes& m) { Put16(m, 0xD0, 0x20B); }), common::kErrorBadExeFormat},
+      {"PE32+", Changed(TemplateModule(), [](Bytes& m) { Put16(m, 0xD0, 0x20B); }),
+       common::kErrorBadExeFormat},
       {"optional header of 240 bytes", Changed(TemplateModule(), [](Bytes& m) { Put16(m, 0xCC, 240); }),
        common::kErrorBadExeFormat},
       {"e_lfanew outside the file", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0x3C, 0xFFFFFFF0); }),
@@ -76,17 +78,19 @@ TEST_F(TreeTest, BeginRefusesWhatItCannotUpdateAndLeavesTheFileAlone) {
        common::kErrorBadExeFormat},
       {"file alignment of 1 GB", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0xF4, 0x40000000); }),
        common::kErrorBadExeFormat},
-      {"file alignment not a power of two", Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0xF4, 0x300); }),
-       common::kErrorBadExeFormat},
+      {"file alignment not a power of two",
+       Changed(TemplateModule(), [](Bytes& m) { Put32(m, 0xF4, 0x300); }), common::kErrorBadExeFormat},
       {"entries beyond the section", Changed(OneResourceModule(), [](Bytes& m) { Put16(m, 0x20E, 0xFFFF); }),
        common::kErrorInvalidData},
       {"a directory that leads back to the root",
-       Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x22C, 0x80000000); }), common::kErrorInvalidData},
+       Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x22C, 0x80000000); }),
+       common::kErrorInvalidData},
       {"data behind the section", Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x248, 0x11FC); }),
        common::kErrorInvalidData},
       {"data before the section", Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x248, 0xFFF); }),
        common::kErrorInvalidData},
-      {"a size that wraps around", Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x24C, 0xFFFFFFF0); }),
+      {"a size that wraps around",
+       Changed(OneResourceModule(), [](Bytes& m) { Put32(m, 0x24C, 0xFFFFFFF0); }),
        common::kErrorInvalidData},
       {"a name beyond the section",
        Changed(OneResourceModule(),
@@ -198,8 +202,8 @@ TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
     EXPECT_EQ(GetResourceEntry(h, Id(10), L"", 1049, &buffer, &size), kResFalse);
   });
   EXPECT_EQ(ResourceKeys(ReadBytes(path)),
-            (std::vector<std::string>{"PNG/1/0", "10/a/1049", "10/A/1049", "10/b/1049", "10/3/1033", "10/3/1049",
-                                      "10/5/1049", "65535/1/0"}));
+            (std::vector<std::string>{"PNG/1/0", "10/a/1049", "10/A/1049", "10/b/1049", "10/3/1033",
+                                      "10/3/1049", "10/5/1049", "65535/1/0"}));
 }
 
 TEST_F(TreeTest, ManyResourcesInAnyOrderEndUpSorted) {
@@ -244,9 +248,15 @@ TEST_F(TreeTest, DeletionRemovesTheLeafAndEveryAncestorItEmpties) {
   } cases[] = {
       {"the only language of the only name", {{10, 1, 1049}, {3, 1, 1049}}, {10, 1, 1049}, {"3/1/1049"}},
       {"the last resource: the root stays", {{10, 1, 1049}}, {10, 1, 1049}, {}},
-      {"language 0: the whole name", {{10, 1, 1049}, {10, 1, 1033}, {10, 2, 1049}}, {10, 1, 0}, {"10/2/1049"}},
+      {"language 0: the whole name",
+       {{10, 1, 1049}, {10, 1, 1033}, {10, 2, 1049}},
+       {10, 1, 0},
+       {"10/2/1049"}},
       {"language 0 that exists: only that leaf", {{10, 1, 0}, {10, 1, 1049}}, {10, 1, 0}, {"10/1/1049"}},
-      {"name 0 and language 0: the whole type", {{10, 1, 1049}, {10, 2, 1049}, {3, 1, 1049}}, {10, 0, 0}, {"3/1/1049"}},
+      {"name 0 and language 0: the whole type",
+       {{10, 1, 1049}, {10, 2, 1049}, {3, 1, 1049}},
+       {10, 0, 0},
+       {"3/1/1049"}},
       {"name 0 that exists: only that name", {{10, 0, 1049}, {10, 1, 1049}}, {10, 0, 0}, {"10/1/1049"}},
       {"a missing language", {{10, 1, 1049}}, {10, 1, 1033}, {"10/1/1049"}},
       {"a missing name", {{10, 1, 1049}}, {10, 2, 0}, {"10/1/1049"}},
@@ -257,17 +267,20 @@ TEST_F(TreeTest, DeletionRemovesTheLeafAndEveryAncestorItEmpties) {
     const fs::path path = Put("t.dll", TemplateModule());
     const Bytes data = {7, 7, 7};
     Rewrite(path, [&](TResUpdateHandle* h) {
-      for (const Res& r : c.initial) UpdateResourceEntry(h, Id(r.type), Id(r.name), r.language, data.data(), 3);
+      for (const Res& r : c.initial)
+        UpdateResourceEntry(h, Id(r.type), Id(r.name), r.language, data.data(), 3);
     });
     // Deleting within the same update and from the tree read back agree.
     Rewrite(path, [&](TResUpdateHandle* h) {
-      EXPECT_EQ(UpdateResourceEntry(h, Id(c.deleted.type), Id(c.deleted.name), c.deleted.language, nullptr, 0),
-                kResTrue);
+      EXPECT_EQ(
+          UpdateResourceEntry(h, Id(c.deleted.type), Id(c.deleted.name), c.deleted.language, nullptr, 0),
+          kResTrue);
     });
     EXPECT_EQ(ResourceKeys(ReadBytes(path)), c.left);
     const fs::path fresh = Put("u.dll", TemplateModule());
     Rewrite(fresh, [&](TResUpdateHandle* h) {
-      for (const Res& r : c.initial) UpdateResourceEntry(h, Id(r.type), Id(r.name), r.language, data.data(), 3);
+      for (const Res& r : c.initial)
+        UpdateResourceEntry(h, Id(r.type), Id(r.name), r.language, data.data(), 3);
       UpdateResourceEntry(h, Id(c.deleted.type), Id(c.deleted.name), c.deleted.language, nullptr, 0);
     });
     EXPECT_EQ(ResourceKeys(ReadBytes(fresh)), c.left);
@@ -287,14 +300,16 @@ TEST_F(TreeTest, LeavesAbove32768BytesLiveInSpillFilesUntilTheEnd) {
     ASSERT_EQ(EndResourceUpdate(h, discard), kResTrue);
     EXPECT_TRUE(LeftoverTempFiles().empty());
     if (discard == kResFalse)
-      EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", atLimit}, {"10/2/1049", aboveLimit}}));
+      EXPECT_EQ(ListResources(ReadBytes(path)),
+                (ResourceList{{"10/1/1049", atLimit}, {"10/2/1049", aboveLimit}}));
     else
       EXPECT_EQ(ReadBytes(path), TemplateModule());
   }
 }
 
 TEST_F(TreeTest, AReplacedLeafHoldsOnlyItsLastBytes) {
-  const Bytes first = Pattern(40000, 1), second = Pattern(100, 2), third = Pattern(50000, 3), other = Pattern(45000, 4);
+  const Bytes first = Pattern(40000, 1), second = Pattern(100, 2), third = Pattern(50000, 3),
+              other = Pattern(45000, 4);
   for (const bool besideAnother : {false, true}) {
     SCOPED_TRACE(besideAnother);
     const fs::path path = Put("t.dll", TemplateModule());

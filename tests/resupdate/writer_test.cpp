@@ -88,7 +88,8 @@ TEST_F(WriterTest, TemplateWithOneResourceIsLaidOutByteForByte) {
   const Bytes data = {'A', 'B', 'C', 'D', 'E'};
   for (const Case& c : cases) {
     const fs::path module = Put("t.dll", TemplateModule());
-    Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), c.name, 1049, data.data(), 5); });
+    Rewrite(module,
+            [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), c.name, 1049, data.data(), 5); });
     const Bytes out = ReadBytes(module);
     ASSERT_EQ(out.size(), 1024u);
     const Pe pe(out);
@@ -102,7 +103,8 @@ TEST_F(WriterTest, TemplateWithOneResourceIsLaidOutByteForByte) {
     // Only the section, its sizes and the checksum change.
     Bytes expected = TemplateModule();
     std::copy(out.begin() + 0x200, out.end(), expected.begin() + 0x200);
-    for (const std::uint32_t field : {0x110u, 0x144u, 0x1B8u}) std::copy_n(out.begin() + field, 4, expected.begin() + field);
+    for (const std::uint32_t field : {0x110u, 0x144u, 0x1B8u})
+      std::copy_n(out.begin() + field, 4, expected.begin() + field);
     EXPECT_EQ(out, expected);
   }
 }
@@ -110,7 +112,8 @@ TEST_F(WriterTest, TemplateWithOneResourceIsLaidOutByteForByte) {
 TEST_F(WriterTest, GrowingBeyondTheRawSizeMovesTheTail) {
   const fs::path module = Put("t.dll", TemplateModule());
   const Bytes data = Pattern(600, 1);
-  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 600); });
+  Rewrite(module,
+          [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 600); });
   const Bytes out = ReadBytes(module);
   const Pe pe(out);
   ASSERT_EQ(out.size(), 1536u);
@@ -190,7 +193,8 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
     const BuiltModule before = MakeSectionedModule(c.layout);
     const fs::path module = Put("s.dll", before.bytes);
     const Bytes data = Pattern(5000, 3);
-    Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 5000); });
+    Rewrite(module,
+            [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 5000); });
     const Bytes out = ReadBytes(module);
     const Pe old(before.bytes), pe(out);
     const std::uint32_t oldRaw = old.Section(0, kSizeOfRawData);
@@ -198,7 +202,8 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
     ASSERT_EQ(out.size(), before.bytes.size() + rawDelta);
     EXPECT_EQ(pe.Section(0, kSizeOfRawData), 0x1400u);
     EXPECT_EQ(pe.SizeOfImage(), old.SizeOfImage() + c.virtDelta);
-    for (int i : {1, 2}) EXPECT_EQ(pe.Section(i, kVirtualAddress), old.Section(i, kVirtualAddress) + c.virtDelta);
+    for (int i : {1, 2})
+      EXPECT_EQ(pe.Section(i, kVirtualAddress), old.Section(i, kVirtualAddress) + c.virtDelta);
     EXPECT_EQ(pe.Section(1, kPointerToRawData), old.Section(1, kPointerToRawData) + rawDelta);
     EXPECT_EQ(pe.Section(2, kPointerToRawData), 0u) << "a section without raw data keeps 0";
     EXPECT_EQ(pe.Section(1, kPointerToRelocations), old.Section(1, kPointerToRelocations) + rawDelta);
@@ -209,7 +214,8 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
     // The moved bytes are unchanged but for the debug entry that points behind.
     const std::uint32_t afterAt = pe.Section(1, kPointerToRawData);
     Bytes expectedAfter = Section(before.bytes, before.raw[1], 0x400);
-    Put32(expectedAfter, 0x40 + 20, Get32(expectedAfter, 0x40 + 20) + static_cast<std::uint32_t>(c.virtDelta));
+    Put32(expectedAfter, 0x40 + 20,
+          Get32(expectedAfter, 0x40 + 20) + static_cast<std::uint32_t>(c.virtDelta));
     Put32(expectedAfter, 0x40 + 24, Get32(expectedAfter, 0x40 + 24) + static_cast<std::uint32_t>(rawDelta));
     EXPECT_EQ(Section(out, afterAt, 0x400), expectedAfter);
     EXPECT_EQ(Section(out, pe.SymbolTable(), 0x123), Pattern(0x123, 9));
@@ -246,7 +252,8 @@ TEST_F(WriterTest, ALinkedDllKeepsEverythingAroundItsResources) {
   int rsrc = 0;
   while (old.Section(rsrc, kVirtualAddress) != old.Dir(2)) ++rsrc;
   ASSERT_LT(rsrc + 1, sections) << "the linker puts sections behind the resources";
-  const std::int64_t rawDelta = static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
+  const std::int64_t rawDelta =
+      static_cast<std::int64_t>(after.size()) - static_cast<std::int64_t>(before.size());
   const std::uint32_t virtDelta = pe.SizeOfImage() - old.SizeOfImage();
   EXPECT_GE(virtDelta, 0x2000u);
   for (int i = 0; i < sections; ++i) {
@@ -258,16 +265,20 @@ TEST_F(WriterTest, ALinkedDllKeepsEverythingAroundItsResources) {
       EXPECT_EQ(pe.Section(i, kPointerToRawData), 0u);
       continue;
     }
-    EXPECT_EQ(pe.Section(i, kPointerToRawData), old.Section(i, kPointerToRawData) + (i > rsrc ? rawDelta : 0));
-    EXPECT_EQ(Section(after, pe.Section(i, kPointerToRawData), size), Section(before, old.Section(i, kPointerToRawData), size));
+    EXPECT_EQ(pe.Section(i, kPointerToRawData),
+              old.Section(i, kPointerToRawData) + (i > rsrc ? rawDelta : 0));
+    EXPECT_EQ(Section(after, pe.Section(i, kPointerToRawData), size),
+              Section(before, old.Section(i, kPointerToRawData), size));
   }
   EXPECT_EQ(pe.Dir(5), old.Dir(5) + virtDelta);  // base relocations
   ASSERT_NE(old.SymbolTable(), 0u);
   EXPECT_EQ(pe.SymbolTable(), old.SymbolTable() + rawDelta);
-  EXPECT_EQ(Bytes(after.begin() + pe.SymbolTable(), after.end()), Bytes(before.begin() + old.SymbolTable(), before.end()));
+  EXPECT_EQ(Bytes(after.begin() + pe.SymbolTable(), after.end()),
+            Bytes(before.begin() + old.SymbolTable(), before.end()));
   const std::string text = "fixture data";
   const ResourceList listed = ListResources(after);
-  EXPECT_NE(std::find(listed.begin(), listed.end(), ResourceList::value_type{"10/1/1033", Bytes(text.begin(), text.end())}),
+  EXPECT_NE(std::find(listed.begin(), listed.end(),
+                      ResourceList::value_type{"10/1/1033", Bytes(text.begin(), text.end())}),
             listed.end());
   EXPECT_EQ(listed.size(), 5u);  // the string table, the fixture's datum and the three new ones
   EXPECT_EQ(pe.CheckSum(), ReferenceChecksum(after));
@@ -304,7 +315,8 @@ TEST_F(WriterTest, DiscardLeavesTheFileAsItWas) {
 TEST_F(WriterTest, DeleteExistingWritesAnEmptyRoot) {
   const fs::path module = Put("t.dll", TemplateModule());
   const Bytes data = Pattern(700, 2);
-  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 700); });
+  Rewrite(module,
+          [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 700); });
   TResUpdateHandle* h = BeginResourceUpdate(W(module).c_str(), kResTrue);
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(EndResourceUpdate(h, kResFalse), kResTrue);
@@ -343,7 +355,8 @@ TEST_F(WriterTest, ChecksumCountsAnOddLastByteAsAWord) {
 TEST_F(WriterTest, AFailingFileOperationLeavesTheModuleUnchanged) {
   const Bytes big = Pattern(40000, 1), bigger = Pattern(70000, 2), small = Pattern(300, 3);
   const fs::path module = Put("t.dll", TemplateModule());
-  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, big.data(), 40000); });
+  Rewrite(module,
+          [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, big.data(), 40000); });
   const Bytes before = ReadBytes(module);
 
   int failures = 0;
@@ -362,7 +375,8 @@ TEST_F(WriterTest, AFailingFileOperationLeavesTheModuleUnchanged) {
     EXPECT_TRUE(LeftoverTempFiles().empty()) << index;
     if (!failed) {
       EXPECT_EQ(ended, kResTrue);
-      EXPECT_EQ(ListResources(after), (ResourceList{{"3/2/1049", small}, {"10/1/1049", bigger}, {"10/2/1049", bigger}}));
+      EXPECT_EQ(ListResources(after),
+                (ResourceList{{"3/2/1049", small}, {"10/1/1049", bigger}, {"10/2/1049", bigger}}));
       break;
     }
     ++failures;
