@@ -130,12 +130,17 @@ int wmain(int argc, wchar_t** argv) {
     if (t < 0) return std::puts("our updater failed"), 1;
   for (double t : tSystem)
     if (t < 0) return std::puts("the system's updater failed"), 1;
-  if (!tOurs.empty()) std::printf("ours:   %8.1f ms  (%lld bytes)\n", Median(tOurs) * 1000, FileSize(ours));
-  if (!tSystem.empty())
-    std::printf("system: %8.1f ms  (%lld bytes)\n", Median(tSystem) * 1000, FileSize(system));
-  if (!tCopy.empty()) std::printf("copy:   %8.1f ms\n", Median(tCopy) * 1000);
-  if (!tOurs.empty() && !tSystem.empty())
-    std::printf("system / ours: %.2f\n", Median(tSystem) / Median(tOurs));
+  auto row = [](const char* what, const std::vector<double>& t, long long size) {
+    if (t.empty()) return;
+    std::printf("%-7s median %8.1f ms  min %8.1f  max %8.1f", what, Median(t) * 1000,
+                *std::min_element(t.begin(), t.end()) * 1000, *std::max_element(t.begin(), t.end()) * 1000);
+    if (size >= 0) std::printf("  (%lld bytes)", size);
+    std::printf("\n");
+  };
+  row("ours", tOurs, FileSize(ours));
+  row("system", tSystem, FileSize(system));
+  row("copy", tCopy, -1);
+  if (!tOurs.empty() && !tSystem.empty()) std::printf("system / ours: %.2f\n", Median(tSystem) / Median(tOurs));
   if (!tOurs.empty() && !tCopy.empty()) std::printf("ours / copy:   %.2f\n", Median(tOurs) / Median(tCopy));
   return 0;
 }
