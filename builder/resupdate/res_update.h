@@ -82,8 +82,11 @@ using TResLink = std::unique_ptr<TResItem>;
 struct TResUpdateHandle;
 
 TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExisting);
-// Adds or replaces the resource (Buffer not nil, Size bytes copied during the call) or
-// deletes it (Buffer nil; Language 0 and ResName 0 widen the deletion, see the .cpp).
+// Buffer not nil: adds or replaces the resource, copying the Size bytes during the call;
+// kResFalse (last error set) when they cannot be stored, and the tree is unchanged then.
+// Buffer nil: deletes the leaf; with Language 0 and no leaf of language 0 the whole name,
+// with Language 0 and ResName 0 and no name 0 the whole type; a directory left empty goes
+// with it, the root stays. Deleting what is not there succeeds and changes nothing.
 ResBool UpdateResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, const wchar_t* ResName,
                             std::uint16_t Language, const void* Buffer, std::uint32_t Size);
 // kResTrue when the leaf exists. Buffer addresses the bytes only for a leaf read from
@@ -95,7 +98,9 @@ ResBool GetResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, const
 // resource section is rewritten, and on failure (kResFalse) the file is left unchanged.
 ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard);
 
-// Tree access for the icon-group loader and the section writer.
+// Tree access for the icon-group loader. The finders give the link that holds the first
+// matching child (a directory of that id or exactly that name; a leaf of that
+// language), or a link that holds nil.
 TResItem* RootOf(TResUpdateHandle* Handle);
 TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName);
 TResLink* FindLanguageEntry(TResItem* NameDir, std::uint16_t Language);
