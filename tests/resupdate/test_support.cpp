@@ -136,7 +136,7 @@ Bytes EmptyResourceSection() {
   return raw;
 }
 
-BuiltModule BuildModule(const ModuleSpec& spec) {
+BuiltModule BuildModule(const FixtureModule& plan) {
   constexpr std::uint32_t kHeaders = 0x400, kNt = 0x40;
   BuiltModule m;
   m.bytes.assign(kHeaders, 0);
@@ -146,7 +146,7 @@ BuiltModule BuildModule(const ModuleSpec& spec) {
   Put32(b, 0x3C, kNt);
   Put32(b, kNt, 0x4550);
   Put16(b, kNt + 4, 0x14C);
-  Put16(b, kNt + 6, static_cast<std::uint32_t>(spec.sections.size()));
+  Put16(b, kNt + 6, static_cast<std::uint32_t>(plan.sections.size()));
   Put16(b, kNt + 20, 0xE0);
   Put16(b, kNt + 22, 0x2102);
   Put16(b, kNt + 24, 0x10B);
@@ -156,8 +156,8 @@ BuiltModule BuildModule(const ModuleSpec& spec) {
   Put16(b, kNt + 92, 2);
   Put32(b, kNt + 116, 16);
   std::uint32_t va = 0x1000;
-  for (std::size_t i = 0; i < spec.sections.size(); ++i) {
-    const SectionSpec& s = spec.sections[i];
+  for (std::size_t i = 0; i < plan.sections.size(); ++i) {
+    const FixtureSection& s = plan.sections[i];
     const std::size_t header = kNt + 248 + 40 * i;
     const std::uint32_t rawSize = static_cast<std::uint32_t>((s.raw.size() + 0x1FF) / 0x200 * 0x200);
     const std::uint32_t virtualSize =
@@ -179,15 +179,15 @@ BuiltModule BuildModule(const ModuleSpec& spec) {
     va += (std::max(virtualSize, rawSize) + 0xFFF) / 0x1000 * 0x1000;
   }
   Put32(b, kNt + 80, va);
-  Put32(b, kNt + 120 + 16, m.va.at(spec.resourceSection));
+  Put32(b, kNt + 120 + 16, m.va.at(plan.resourceSection));
   Put32(b, kNt + 124 + 16, 16);
-  for (const auto& [index, dir] : spec.dataDirs) {
+  for (const auto& [index, dir] : plan.dataDirs) {
     Put32(b, kNt + 120 + 8 * index, dir.first);
     Put32(b, kNt + 124 + 8 * index, dir.second);
   }
   m.trailerOffset = static_cast<std::uint32_t>(b.size());
-  b.insert(b.end(), spec.trailer.begin(), spec.trailer.end());
-  if (spec.symbolsInTrailer) Put32(b, kNt + 12, m.trailerOffset);
+  b.insert(b.end(), plan.trailer.begin(), plan.trailer.end());
+  if (plan.symbolsInTrailer) Put32(b, kNt + 12, m.trailerOffset);
   return m;
 }
 

@@ -57,14 +57,14 @@ std::vector<std::string> ResourceKeys(const Bytes& module);
 std::string Key(std::uint32_t type, const std::string& name, std::uint16_t language);
 
 // A PE32 module built from a list of sections, laid out one after the other.
-struct SectionSpec {
+struct FixtureSection {
   std::string name;
   std::uint32_t virtualSize = 0;
   Bytes raw;  // empty: no raw data (PointerToRawData 0)
   std::uint32_t relocations = 0;
 };
-struct ModuleSpec {
-  std::vector<SectionSpec> sections;
+struct FixtureModule {
+  std::vector<FixtureSection> sections;
   int resourceSection = 0;
   std::map<int, std::pair<std::uint32_t, std::uint32_t>> dataDirs;  // extra data directories
   Bytes trailer;  // bytes behind the last section (an overlay or a symbol table)
@@ -76,7 +76,7 @@ struct BuiltModule {
   std::vector<std::uint32_t> raw;  // section raw data offsets
   std::uint32_t trailerOffset = 0;
 };
-BuiltModule BuildModule(const ModuleSpec& spec);
+BuiltModule BuildModule(const FixtureModule& plan);
 // An empty resource tree padded to one file-alignment block.
 Bytes EmptyResourceSection();
 

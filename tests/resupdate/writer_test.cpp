@@ -145,14 +145,14 @@ struct Layout {
 };
 
 BuiltModule MakeSectionedModule(const Layout& layout) {
-  ModuleSpec spec;
-  spec.sections.push_back({".rsrc", layout.resourceVirtualSize, layout.resourceRaw});
+  FixtureModule plan;
+  plan.sections.push_back({".rsrc", layout.resourceVirtualSize, layout.resourceRaw});
   Bytes after = Pattern(0x400, 7);
-  spec.sections.push_back({".after", 0, after});
-  spec.sections.push_back({".bss", 0x800, {}});
-  spec.trailer = Pattern(0x123, 9);
-  spec.symbolsInTrailer = true;
-  BuiltModule m = BuildModule(spec);
+  plan.sections.push_back({".after", 0, after});
+  plan.sections.push_back({".bss", 0x800, {}});
+  plan.trailer = Pattern(0x123, 9);
+  plan.symbolsInTrailer = true;
+  BuiltModule m = BuildModule(plan);
   Bytes& b = m.bytes;
   const std::uint32_t afterRaw = m.raw[1], afterVa = m.va[1];
   // Two whole debug entries and a part of a third; the first points behind the
