@@ -2,6 +2,7 @@
 // The built-in default layout as a table: both views, every object in its position.
 // Offsets in the offset-text form ("-1" is 1 from the right or bottom edge, "-0" zero
 // from it), sizes as a number or a percentage; MultiLine is false throughout.
+// resources/defaults/default_layout.cfg is written from it by make_default_layout.
 #include <array>
 #include <cstdint>
 

@@ -86,6 +86,20 @@ TEST(DefaultLayout, NeverSetsTheDelimiterFlag) {
   EXPECT_FALSE(config.ShowDelimiter);
 }
 
+// The two default views list their objects in different orders: the copy goes by
+// position and leaves the lock flags where they stood.
+TEST(DefaultLayout, CopyingOneViewIntoTheOtherTakesItsOrder) {
+  TDisplayObjectsInternal full(L"FullView"), compact(L"CompactView");
+  full.LoadDefaults();
+  compact.LoadDefaults();
+  compact.GetItem(2).Locked = true;  // on "Avatar", third in the compact view
+  TDisplayObjects::CopyViewProps(full, compact);
+  EXPECT_EQ(compact.Height, 52);
+  EXPECT_EQ(compact.GetItem(2).Name, L"Status");
+  for (std::int32_t i = 0; i < 16; ++i)
+    EXPECT_EQ(Describe(compact.GetItem(i)), Describe(full.GetItem(i)) + (i == 2 ? " locked" : ""));
+}
+
 TEST(LoadFromResource, ReadsTheNamedResourceAndFailsForAMissingOne) {
   TDisplayObjectsInternal view(L"FullView");
   view.LoadFromResource(L"#101");

@@ -206,6 +206,30 @@ TEST_F(LayoutFile, TextsThatAreNoLayoutGiveTheDefaults) {
   }
 }
 
+// Damaged or hostile files cost the views, never the program.
+TEST_F(LayoutFile, HostileFilesFallBackToTheDefaults) {
+  std::string random(64 * 1024, '\0');
+  std::uint32_t seed = 12345;
+  for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 24);
+  const std::string nested = std::string(200'000, '[') + std::string(200'000, ']');
+  const std::string deepView = "{\"CompactView\":" + std::string(100'000, '{') + "}";
+  const std::string hugeString =
+      "{\"CompactView\":{\"Height\":1,\"Avatar\":{\"Left\":\"" + std::string(10'000'000, '7');
+  const std::string badUtf8 =
+      "\xEF\xBB\xBF{\"CompactView\":{\"Height\":1\xC3\x28\xFF\xFE\xED\xA0\x80\"\xF0\x9F\":{}}}";
+  const std::string* contents[] = {&random, &nested, &deepView, &hugeString, &badUtf8};
+  for (const std::string* content : contents) {
+    SCOPED_TRACE(content->substr(0, 20));
+    TDisplayObjects config;
+    try {
+      config.LoadFromFile(FileHolding(*content));
+    } catch (const InvalidCastError&) {  // "nested" is a list
+    }
+    EXPECT_EQ(Describe(*config.FCompactViewProps), DescribeDefaults(L"CompactView"));
+    EXPECT_EQ(Describe(*config.FFullViewProps), DescribeDefaults(L"FullView"));
+  }
+}
+
 TEST_F(LayoutFile, EachViewFallsBackOnItsOwn) {
   TDisplayObjects config;
   config.LoadFromFile(FileHolding(R"({"FullView":{"Avatar":{}}, "CompactView":{"Height":40}})"));

@@ -17,8 +17,10 @@ namespace {
 const std::wstring& FuzzFile() {
   static const std::wstring name = [] {
     const char* folder = std::getenv("TMPDIR");
-    return common::Utf8ToWide(std::string(folder && *folder ? folder : "/tmp") + "/layout_text_fuzzer." +
-                              std::to_string(::getpid()) + ".cfg");
+    static const std::string path = std::string(folder && *folder ? folder : "/tmp") +
+                                    "/layout_text_fuzzer." + std::to_string(::getpid()) + ".cfg";
+    std::atexit([] { std::remove(path.c_str()); });
+    return common::Utf8ToWide(path);
   }();
   return name;
 }
