@@ -20,6 +20,17 @@ bool IsSeparator(wchar_t c) {
 
 }  // namespace
 
+File::~File() { Close(); }
+File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = other.handle_;
+    other.handle_ = -1;
+  }
+  return *this;
+}
+
 void FailFileOperationForTesting(int index, std::uint32_t code) {
   g_failCode = code;
   g_failed = false;

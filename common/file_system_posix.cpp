@@ -71,17 +71,6 @@ std::uint32_t GetLastError() { return t_lastError; }
 void SetLastError(std::uint32_t code) { t_lastError = code; }
 std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(getpid()); }
 
-File::~File() { Close(); }
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
 File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileCreation creation) {
   if (detail::InjectedFailure()) return File();
   int flags = O_CLOEXEC | (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY);

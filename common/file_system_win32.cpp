@@ -19,17 +19,6 @@ std::uint32_t GetLastError() { return ::GetLastError(); }
 void SetLastError(std::uint32_t code) { ::SetLastError(code); }
 std::uint32_t CurrentProcessId() { return ::GetCurrentProcessId(); }
 
-File::~File() { Close(); }
-File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    Close();
-    handle_ = other.handle_;
-    other.handle_ = -1;
-  }
-  return *this;
-}
-
 File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileCreation creation) {
   if (detail::InjectedFailure()) return File();
   DWORD shareMode = 0;
