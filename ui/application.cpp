@@ -25,8 +25,7 @@ void TApplication::Run(TForm& mainForm) {
   mainForm.Show();
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-    // The dialog manager moves the focus with Tab and presses the default button on Enter.
-    if (mainForm.Handle() && IsDialogMessageW(mainForm.Handle(), &message)) continue;
+    if (mainForm.DialogKey(message)) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

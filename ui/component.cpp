@@ -18,9 +18,11 @@ COLORREF ColorToRGB(TColor color) {
 }
 
 const wchar_t* OwnWindowClass(const wchar_t* name, UINT style) {
-  WNDCLASSEXW existing{sizeof(existing)};
+  WNDCLASSEXW existing{};
+  existing.cbSize = sizeof(existing);
   if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &existing)) return name;
-  WNDCLASSEXW wc{sizeof(wc)};
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
   wc.style = style;
   wc.lpfnWndProc = DefWindowProcW;
   wc.hInstance = GetModuleHandleW(nullptr);
@@ -220,6 +222,8 @@ void TControl::CreateHandle(TLoader& loader) {
                              std::to_string(GetLastError()) + ")");
   }
   SetHandle(window);
+  // Later controls of the description lie above earlier ones where they overlap.
+  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   const TSize client = ClientSize();
   designClient_ = designSizeRaw_ ? TSize{loader.Scale(designSizeRaw_->Width), loader.Scale(designSizeRaw_->Height)}
@@ -496,7 +500,14 @@ void TControl::CancelHint() {
 
 void TControl::SetConstraints(const TSizeConstraints& constraints) {
   constraints_ = constraints;
-  if (parent_) parent_->ArrangeChildren();
+  if (parent_) {
+    parent_->ArrangeChildren();
+  } else if (handle_) {
+    // A top-level window: resizing to its own size lets the new limits apply.
+    RECT r;
+    GetWindowRect(handle_, &r);
+    SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
 }
 
 const TFontSpec& TControl::Font() const {

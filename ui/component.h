@@ -54,6 +54,9 @@ class TComponent : public TObject {
   TForm& Owner() const { return owner_; }
   // The component this one is nested in within the description; nullptr for the form.
   TComponent* ParentComponent() const { return parentComponent_; }
+  // The form-wide number of the component: its window's control id, its tool button
+  // command, its timer id.
+  int Id() const { return id_; }
 
  protected:
   TComponent(TForm& owner, std::wstring name, std::wstring className);
@@ -73,8 +76,6 @@ class TComponent : public TObject {
   // A notification (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_TIMER, ...) that a window
   // passed on to the component it concerns. True when handled; `result` is returned.
   virtual bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
-
-  int Id() const { return id_; }
 
   // Runs an event handler: only while the form is loaded; an exception goes to the
   // application's handler instead of through the window procedure.
@@ -130,6 +131,8 @@ class TControl : public TComponent {
   void SetConstraints(const TSizeConstraints& constraints);
   const TFontSpec& Font() const;
   TColor Color() const;
+  // The position among its siblings when Tab moves the focus; -1 when not given.
+  int TabOrder() const { return tabOrder_; }
 
   bool Focused() const;
   void SetFocus();

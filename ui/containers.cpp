@@ -447,6 +447,16 @@ bool TToolBar::ReadProperty(const TFormProperty& p, TLoader& loader) {
   return true;
 }
 
+LRESULT TToolBar::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ERASEBKGND) {
+    RECT r;
+    GetClientRect(Handle(), &r);
+    FillRect(reinterpret_cast<HDC>(wParam), &r, Owner().Brush(Color()));
+    return 1;
+  }
+  return TControl::WndProc(message, wParam, lParam);
+}
+
 bool TToolBar::CanHold(const TComponent& child) const {
   return dynamic_cast<const TToolButton*>(&child) || TControl::CanHold(child);
 }

@@ -118,17 +118,29 @@ void TRadioButton::AfterCreate(TLoader&) {
   if (checked_) SendMessageW(Handle(), BM_SETCHECK, BST_CHECKED, 0);
 }
 
+namespace {
+
+// Only the checked radio button of a group is reached with Tab.
+void ShowRadioState(HWND window, bool checked) {
+  if (!window) return;
+  SendMessageW(window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+}
+
+}  // namespace
+
 void TRadioButton::SetChecked(bool checked) {
   if (checked_ == checked) return;
   checked_ = checked;
-  if (Handle()) SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  ShowRadioState(Handle(), checked);
   if (!checked) return;
   if (Parent()) {
     for (TControl* sibling : Parent()->Controls()) {
       auto* radio = dynamic_cast<TRadioButton*>(sibling);
       if (!radio || radio == this || !radio->checked_) continue;
       radio->checked_ = false;
-      if (radio->Handle()) SendMessageW(radio->Handle(), BM_SETCHECK, BST_UNCHECKED, 0);
+      ShowRadioState(radio->Handle(), false);
     }
   }
   if (OnClick) Fire([&] { OnClick(this); });
@@ -426,14 +438,18 @@ bool TUpDown::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 void TUpDown::Loaded(TLoader&) {
   SendMessageW(Handle(), UDM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
-  if (associate_) SendMessageW(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(associate_->Handle()), 0);
+  if (associate_) {
+    SendMessageW(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(associate_->Handle()), 0);
+    // Taking a buddy resizes the control to the system's default width; keep the place.
+    ApplyBounds(BoundsRect());
+  }
   SetPosition(position_);
 }
 
 std::int16_t TUpDown::Position() const {
   if (associate_) {
     if (const auto n = common::TryStrToInt(associate_->Text())) {
-      return static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
+      position_ = static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
     }
   }
   return position_;

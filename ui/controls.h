@@ -163,6 +163,7 @@ class TToolBar : public TControl {
   bool CanHold(const TComponent& child) const override;
   bool IsContainer() const override { return true; }
   void Loaded(TLoader& loader) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   friend class TToolButton;
@@ -330,7 +331,7 @@ class TUpDown : public TControl {
  private:
   std::int16_t min_ = 0;
   std::int16_t max_ = 100;
-  std::int16_t position_ = 0;
+  mutable std::int16_t position_ = 0;
   int increment_ = 1;
   bool wrap_ = false;
   bool arrowKeys_ = true;

@@ -67,24 +67,7 @@ void TForm::ReadDescription(const TFormObject& root) {
     loader.SetCurrent(c);
     c->Loaded(loader);
   }
-  // Tab order follows the z-order of siblings.
-  std::function<void(TControl&)> order = [&](TControl& container) {
-    std::vector<TControl*> children = container.Controls();
-    std::stable_sort(children.begin(), children.end(), [](const TControl* a, const TControl* b) {
-      const int ta = a->tabOrder_ < 0 ? 1 << 30 : a->tabOrder_, tb = b->tabOrder_ < 0 ? 1 << 30 : b->tabOrder_;
-      return ta < tb;
-    });
-    HWND after = HWND_TOP;
-    for (TControl* c : children) {
-      if (!c->Handle()) continue;
-      SetWindowPos(c->Handle(), after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-      after = c->Handle();
-      order(*c);
-    }
-  };
-  order(*this);
   Realign();
-  loaded_ = true;
 }
 
 void TForm::LoadChildren(const TFormObject& object, TComponent& parent, TLoader& loader,
@@ -335,7 +318,68 @@ bool TForm::PreviewMouseWheel(WPARAM wParam, LPARAM lParam) {
   return handled;
 }
 
+namespace {
+
+bool CanFocus(const TControl& c) {
+  HWND h = c.Handle();
+  return h && (GetWindowLongPtrW(h, GWL_STYLE) & WS_TABSTOP) && IsWindowVisible(h) && IsWindowEnabled(h);
+}
+
+// The controls Tab moves through: depth first, each container's children by TabOrder.
+void CollectTabStops(const TControl& container, std::vector<const TControl*>& out) {
+  std::vector<const TControl*> children(container.Controls().begin(), container.Controls().end());
+  std::stable_sort(children.begin(), children.end(), [](const TControl* a, const TControl* b) {
+    return (a->TabOrder() < 0 ? 1 << 30 : a->TabOrder()) < (b->TabOrder() < 0 ? 1 << 30 : b->TabOrder());
+  });
+  for (const TControl* c : children) {
+    if (CanFocus(*c)) out.push_back(c);
+    if (!c->Controls().empty()) CollectTabStops(*c, out);
+  }
+}
+
+}  // namespace
+
+bool TForm::DialogKey(const MSG& message) {
+  if (message.message != WM_KEYDOWN || !Handle()) return false;
+  if (message.hwnd != Handle() && !IsChild(Handle(), message.hwnd)) return false;
+  if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
+  HWND focus = GetFocus();
+  if (message.wParam == VK_TAB) {
+    std::vector<const TControl*> stops;
+    CollectTabStops(*this, stops);
+    if (stops.empty()) return true;
+    const bool back = GetKeyState(VK_SHIFT) < 0;
+    std::size_t next = back ? stops.size() - 1 : 0;
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      if (stops[i]->Handle() == focus || IsChild(stops[i]->Handle(), focus)) {
+        next = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+        break;
+      }
+    }
+    ::SetFocus(stops[next]->Handle());
+    return true;
+  }
+  if (message.wParam == VK_RETURN) {
+    // A memo that takes line breaks keeps the key; otherwise it presses the default button.
+    if (focus && (GetWindowLongPtrW(focus, GWL_STYLE) & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) {
+      wchar_t cls[16] = {};
+      GetClassNameW(focus, cls, 16);
+      if (SameName(cls, L"Edit")) return false;
+    }
+    for (const auto& c : components_) {
+      auto* button = dynamic_cast<TButton*>(c.get());
+      if (button && button->Default() && IsWindowVisible(button->Handle()) && IsWindowEnabled(button->Handle())) {
+        button->Click();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void TForm::DoCreate() {
+  // From here on the fields are bound: events reach the handlers.
+  loaded_ = Handle() != nullptr;
   if (OnCreate) Fire([&] { OnCreate(this); });
 }
 
@@ -434,14 +478,6 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       FillRect(reinterpret_cast<HDC>(wParam), &r, Brush(Color()));
       return 1;
     }
-    case DM_GETDEFID:
-      for (const auto& c : components_) {
-        const auto* button = dynamic_cast<const TButton*>(c.get());
-        if (button && button->Default() && button->Visible() && button->Enabled()) {
-          return MAKELRESULT(button->Id(), DC_HASDEFID);
-        }
-      }
-      return 0;
     default:
       break;
   }

@@ -56,6 +56,7 @@ class TForm : public TControl {
   void Close();
   // Runs OnDestroy (once loaded) and destroys the window; the form object stays.
   void DestroyHandle();
+  // Whether events reach the handlers: from DoCreate until DestroyHandle.
   bool IsLoaded() const { return loaded_; }
 
   std::wstring Caption() const { return caption_; }
@@ -63,6 +64,10 @@ class TForm : public TControl {
   std::int32_t PixelsPerInch() const { return pixelsPerInch_; }
   HMODULE ResourceModule() const { return module_; }
   bool KeyPreview() const { return keyPreview_; }
+
+  // Keys the form handles for its controls, as a dialog does: Tab and Shift+Tab move the
+  // focus in tab order, Enter presses the default button. True when the key was used.
+  bool DialogKey(const MSG& message);
 
   // Handlers for window messages the toolkit does not handle itself (WM_DROPFILES).
   void SetMessageHandler(UINT message, std::function<LRESULT(WPARAM, LPARAM)> handler);
@@ -93,7 +98,8 @@ class TForm : public TControl {
 
  protected:
   void SetHandlers(THandlerBindings handlers) { handlers_ = std::move(handlers); }
-  // Runs OnCreate: the description is read and the fields are bound.
+  // The description is read and the fields are bound: events start to reach the
+  // handlers, beginning with OnCreate.
   void DoCreate();
 
   TWindowParams WindowParams() override;
