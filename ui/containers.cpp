@@ -493,11 +493,20 @@ void TToolBar::Loaded(TLoader& loader) {
   });
 
   std::vector<TBBUTTON> native;
-  auto separator = [](int width) {
+  std::vector<std::pair<std::size_t, int>> blankWidths;  // blank places sized after adding
+  // A blank place: on a flat bar an empty disabled button, which draws nothing; a raised
+  // bar draws such a button, so there a separator keeps the place.
+  auto blank = [&](int width) {
     TBBUTTON b{};
-    b.iBitmap = width;
-    b.fsState = TBSTATE_ENABLED;
-    b.fsStyle = BTNS_SEP;
+    if (flat_) {
+      b.iBitmap = I_IMAGENONE;
+      b.fsStyle = BTNS_BUTTON;
+      blankWidths.emplace_back(native.size(), width);
+    } else {
+      b.iBitmap = width;
+      b.fsStyle = BTNS_SEP;
+      b.fsState = TBSTATE_ENABLED;
+    }
     return b;
   };
   int x = indent_;
@@ -510,11 +519,11 @@ void TToolBar::Loaded(TLoader& loader) {
       x = indent_;
     }
     if (item.place.Left > x) {
-      native.push_back(separator(item.place.Left - x));
+      native.push_back(blank(item.place.Left - x));
       x = item.place.Left;
     }
     if (item.control) {
-      native.push_back(separator(item.place.Width));
+      native.push_back(blank(item.place.Width));
     } else {
       TToolButton* b = item.button;
       TBBUTTON nb{};
@@ -543,6 +552,13 @@ void TToolBar::Loaded(TLoader& loader) {
   SendMessageW(Handle(), TB_SETINDENT, static_cast<WPARAM>(indent_), 0);
   if (!native.empty()) {
     SendMessageW(Handle(), TB_ADDBUTTONSW, native.size(), reinterpret_cast<LPARAM>(native.data()));
+  }
+  for (const auto& [index, width] : blankWidths) {
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_BYINDEX | TBIF_SIZE;
+    info.cx = static_cast<WORD>(width);
+    SendMessageW(Handle(), TB_SETBUTTONINFOW, index, reinterpret_cast<LPARAM>(&info));
   }
 }
 
