@@ -415,7 +415,8 @@ int TControl::BevelWidth() const {
 }
 
 void TControl::PaintBevel() {
-  HDC dc = GetWindowDC(handle_);
+  const TFrameDC frame(handle_);
+  HDC dc = frame.get();
   if (!dc) return;
   RECT r;
   GetWindowRect(handle_, &r);
@@ -431,7 +432,6 @@ void TControl::PaintBevel() {
     edge = BDR_SUNKENOUTER;
   }
   DrawEdge(dc, &r, edge, flags);
-  ReleaseDC(handle_, dc);
 }
 
 void TControl::ApplyBounds(const TBounds& bounds) {

@@ -86,10 +86,8 @@ void TPanel::Paint(HDC dc) {
 LRESULT TPanel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(Handle(), &ps);
-    Paint(dc);
-    EndPaint(Handle(), &ps);
+    const TPaintScope paint(Handle());
+    Paint(paint.get());
     return 0;
   }
   return TControl::WndProc(message, wParam, lParam);
@@ -142,10 +140,8 @@ void TGroupBox::Paint(HDC dc) {
 LRESULT TGroupBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) return 1;
   if (message == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(Handle(), &ps);
-    Paint(dc);
-    EndPaint(Handle(), &ps);
+    const TPaintScope paint(Handle());
+    Paint(paint.get());
     return 0;
   }
   if (message == WM_ENABLE) Invalidate();

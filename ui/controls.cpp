@@ -800,10 +800,8 @@ LRESULT TPaintBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 1;
     }
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(Handle(), &ps);
+      const TPaintScope paint(Handle());
       if (OnPaint) Fire([&] { OnPaint(this); });
-      EndPaint(Handle(), &ps);
       return 0;
     }
     case WM_LBUTTONDOWN:

@@ -75,6 +75,37 @@ class TWindowDC {
   HDC dc_;
 };
 
+// The whole window's device context, frame included (GetWindowDC).
+class TFrameDC {
+ public:
+  explicit TFrameDC(HWND window) : window_(window), dc_(GetWindowDC(window)) {}
+  ~TFrameDC() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  TFrameDC(const TFrameDC&) = delete;
+  TFrameDC& operator=(const TFrameDC&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// BeginPaint on construction, EndPaint on scope exit.
+class TPaintScope {
+ public:
+  explicit TPaintScope(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+  ~TPaintScope() { EndPaint(window_, &paint_); }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
 // Selects an object into a device context and puts the previous one back on scope exit.
 class TSelectObject {
  public:
