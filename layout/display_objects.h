@@ -35,6 +35,31 @@ class ListIndexError : public LayoutError {
   explicit ListIndexError(std::int32_t position);
 };
 
+// A layout file whose JSON value is not an object: "Invalid class typecast".
+class InvalidCastError : public LayoutError {
+ public:
+  InvalidCastError();
+};
+
+// A value that has no Boolean meaning:
+// "Could not convert variant of type (<type>) into type (Boolean)".
+class VariantConversionError : public LayoutError {
+ public:
+  explicit VariantConversionError(std::wstring_view sourceType);
+};
+
+// "Resource <name> not found".
+class ResourceNotFoundError : public LayoutError {
+ public:
+  explicit ResourceNotFoundError(std::wstring_view resourceName);
+};
+
+struct JsonValue;
+
+// The built-in default layout: a resource of the program, type "DEFAULTS", name 101.
+inline constexpr std::wstring_view kDefaultsResourceType = L"DEFAULTS";
+inline constexpr std::wstring_view kDefaultsResourceName = L"#101";
+
 struct TRect {
   std::int32_t Left = 0;
   std::int32_t Top = 0;
@@ -94,6 +119,20 @@ class TDisplayObjectsInternal {
   // Swaps two positions (both checked first) and renumbers every object's Index.
   void Exchange(std::int32_t position1, std::int32_t position2);
 
+  // Fills the view from the member named after it in the layout text. A text that does
+  // not parse, lacks the view or holds a value that cannot be read gives the view its
+  // built-in defaults instead; nothing is reported.
+  void LoadFromJSONText(std::wstring_view text);
+  // The text of resource "DEFAULTS"/resourceName of the program, read like a file.
+  // Throws ResourceNotFoundError.
+  void LoadFromResource(std::wstring_view resourceName);
+  // The view's part of the built-in default layout.
+  void LoadDefaults();
+  // Throws common::FileOpenError when the file cannot be opened.
+  void LoadFromFile(const std::wstring& fileName);
+  // Appends the view to a document object as a member named after the view.
+  void SaveToJSON(JsonValue& parent) const;
+
   std::wstring Name;
   std::int32_t Height = 0;
   std::vector<std::unique_ptr<TDisplayObject>> Items;
@@ -114,6 +153,16 @@ class TDisplayObjects {
   // Copies Source's height and, position by position, every object property but Index
   // and Locked into Dest; views of different sizes are left alone.
   static void CopyViewProps(const TDisplayObjectsInternal& source, TDisplayObjectsInternal& dest);
+
+  // Reads both views (each falling back to its defaults on its own) and the delimiter
+  // flag (true unless the file says otherwise). Throws common::FileOpenError before
+  // anything changes; after both views are read, InvalidCastError for a document that
+  // is not an object and VariantConversionError for a "ShowDelimiter" without a Boolean
+  // meaning, leaving ShowDelimiter true.
+  void LoadFromFile(const std::wstring& fileName);
+  // Writes the configuration, replacing any file of that name only once the new one is
+  // complete. Throws common::FileCreateError, leaving an existing file as it was.
+  void SaveToFile(const std::wstring& fileName) const;
 
   std::unique_ptr<TDisplayObjectsInternal> FCompactViewProps;
   std::unique_ptr<TDisplayObjectsInternal> FFullViewProps;

@@ -1,7 +1,6 @@
 #pragma once
-// The built-in default layout's two views, written out in code so the placement can
-// be tested without the layout reader, and a pass that places every drawn object the
-// way the preview paint does.
+// The built-in default layout's two views, and a pass that places every drawn object
+// the way the preview paint does.
 #include <memory>
 
 #include "editor/layout_algorithm.h"

@@ -1,0 +1,63 @@
+#pragma once
+// Text files as the programs keep them: read in whichever encoding the byte-order mark
+// announces (the ANSI code page when there is none), written as UTF-16LE with a mark.
+// Saving never destroys the previous file: the new one is written beside it and moved
+// over it only once it is complete.
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+// A file that could not be opened or created. The message names the full file name and
+// the system's reason; it is kept as UTF-16, what() holds it as UTF-8.
+class FileError : public std::runtime_error {
+ public:
+  explicit FileError(std::wstring message);
+  const std::wstring& Message() const { return message_; }
+
+ private:
+  std::wstring message_;
+};
+
+// "Cannot open file "<full name>". <reason>"
+class FileOpenError : public FileError {
+ public:
+  FileOpenError(const std::wstring& fileName, const std::wstring& reason);
+};
+
+// "Cannot create file "<full name>". <reason>"
+class FileCreateError : public FileError {
+ public:
+  FileCreateError(const std::wstring& fileName, const std::wstring& reason);
+};
+
+// Bytes to text. FF FE: UTF-16LE, FE FF: UTF-16BE, EF BB BF: UTF-8 (the mark is
+// skipped); anything else is text in the ANSI code page. The text ends at its first NUL;
+// its lines, broken at CR LF, CR, LF or U+2028, come back each followed by CR LF.
+std::wstring DecodeText(std::span<const std::uint8_t> bytes);
+
+// FF FE, the text in UTF-16LE, then one CR LF.
+std::vector<std::uint8_t> EncodeUtf16LeText(std::wstring_view text);
+
+// The absolute form of a file name, as error messages show it.
+std::wstring FullFileName(const std::wstring& fileName);
+
+// The whole file; others may read it meanwhile but not write it. Throws FileOpenError.
+std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName);
+
+// ReadFileBytes, then DecodeText.
+std::wstring ReadTextFile(const std::wstring& fileName);
+
+// Writes the bytes to a new file beside fileName and moves it over fileName only when
+// every byte reached the disk. Throws FileCreateError; an existing file of that name is
+// then as it was, and no temporary file is left behind.
+void ReplaceFileBytes(const std::wstring& fileName, std::span<const std::uint8_t> bytes);
+
+// EncodeUtf16LeText, then ReplaceFileBytes.
+void WriteTextFile(const std::wstring& fileName, std::wstring_view text);
+
+}  // namespace common

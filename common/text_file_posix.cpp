@@ -1,0 +1,110 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/text_codec.h"
+#include "common/text_file.h"
+
+namespace common {
+namespace {
+
+// File names are UTF-16 everywhere in the programs; the file system takes UTF-8.
+std::string NativeName(const std::wstring& fileName) { return WideToUtf8(fileName); }
+
+std::wstring SystemReason(int error) { return Utf8ToWide(std::strerror(error)); }
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { Close(); }
+
+  bool Valid() const { return fd_ >= 0; }
+  int Get() const { return fd_; }
+  bool Close() {
+    if (!Valid()) return true;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = EIO;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+mode_t NewFileMode(const std::string& target) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) == 0) return existing.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+std::wstring FullFileName(const std::wstring& fileName) {
+  if (!fileName.empty() && fileName[0] == L'/') return fileName;
+  std::string cwd(4096, '\0');
+  if (!::getcwd(cwd.data(), cwd.size())) return fileName;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return Utf8ToWide(cwd) + L"/" + fileName;
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {
+  FileDescriptor file(::open(NativeName(fileName).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.Valid()) throw FileOpenError(fileName, SystemReason(errno));
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) throw FileOpenError(fileName, SystemReason(errno));
+    if (got == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  return bytes;
+}
+
+void ReplaceFileBytes(const std::wstring& fileName, std::span<const std::uint8_t> bytes) {
+  const std::string target = NativeName(FullFileName(fileName));
+  std::string temporary = target + ".XXXXXX";
+  FileDescriptor file(::mkstemp(temporary.data()));
+  if (!file.Valid()) throw FileCreateError(fileName, SystemReason(errno));
+
+  // The new file must be whole on the disk before it takes the old one's place.
+  bool done = ::fchmod(file.Get(), NewFileMode(target)) == 0 && WriteAll(file.Get(), bytes) &&
+              ::fsync(file.Get()) == 0;
+  int error = done ? 0 : errno;
+  if (!file.Close() && done) {
+    done = false;
+    error = errno;
+  }
+  if (done && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    done = false;
+    error = errno;
+  }
+  if (!done) {
+    ::unlink(temporary.c_str());
+    throw FileCreateError(fileName, SystemReason(error));
+  }
+}
+
+}  // namespace common

@@ -1,0 +1,122 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "common/text_file.h"
+
+namespace common {
+namespace {
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Close(); }
+
+  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  bool Close() {
+    if (!Valid()) return true;
+    const bool closed = CloseHandle(handle_) != FALSE;
+    handle_ = INVALID_HANDLE_VALUE;
+    return closed;
+  }
+  void Reset(HANDLE handle) {
+    Close();
+    handle_ = handle;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// The system's text for an error code, without the trailing line break and full stop.
+std::wstring SystemReason(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  std::wstring reason = length ? std::wstring(buffer, length) : L"System error " + std::to_wstring(error);
+  if (buffer) LocalFree(buffer);
+  while (!reason.empty() && (reason.back() <= L' ' || reason.back() == L'.')) reason.pop_back();
+  return reason;
+}
+
+bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes = bytes.subspan(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::wstring FullFileName(const std::wstring& fileName) {
+  const DWORD needed = GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return fileName;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(fileName.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return fileName;
+  full.resize(length);
+  return full;
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {
+  FileHandle file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) throw FileOpenError(fileName, SystemReason(GetLastError()));
+  LARGE_INTEGER size{};
+  std::vector<std::uint8_t> bytes;
+  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 &&
+      static_cast<std::uint64_t>(size.QuadPart) < bytes.max_size())
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  std::uint8_t buffer[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr))
+      throw FileOpenError(fileName, SystemReason(GetLastError()));
+    if (got == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  return bytes;
+}
+
+void ReplaceFileBytes(const std::wstring& fileName, std::span<const std::uint8_t> bytes) {
+  const std::wstring target = FullFileName(fileName);
+  static unsigned counter = 0;
+  std::wstring temporary;
+  FileHandle file;
+  for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
+    temporary =
+        target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
+    file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+    if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  if (!file.Valid()) throw FileCreateError(fileName, SystemReason(GetLastError()));
+
+  // The new file must be whole on the disk before it takes the old one's place.
+  bool done = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  DWORD error = done ? ERROR_SUCCESS : GetLastError();
+  if (!file.Close() && done) {
+    done = false;
+    error = GetLastError();
+  }
+  if (done &&
+      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    done = false;
+    error = GetLastError();
+  }
+  if (!done) {
+    DeleteFileW(temporary.c_str());
+    throw FileCreateError(fileName, SystemReason(error));
+  }
+}
+
+}  // namespace common

@@ -1,0 +1,404 @@
+// Reading and writing the layout as JSON text: .cfg files and the built-in defaults.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "common/int_conversion.h"
+#include "common/module_resource.h"
+#include "common/text_file.h"
+#include "layout/display_objects.h"
+#include "layout/json.h"
+
+namespace layout {
+namespace {
+
+constexpr std::int32_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kInt32Min = std::numeric_limits<std::int32_t>::min();
+
+// Thrown by the readers below for a value that cannot be read; it abandons the view.
+struct UnreadableValue : std::exception {};
+
+template <typename T>
+T Require(std::optional<T> value) {
+  if (!value) throw UnreadableValue();
+  return *std::move(value);
+}
+
+bool EqualsIgnoringCase(std::wstring_view text, std::wstring_view lowerCaseWord) {
+  if (text.size() != lowerCaseWord.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    wchar_t c = text[i];
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+    if (c != lowerCaseWord[i]) return false;
+  }
+  return true;
+}
+
+// A string that spells a number: an integer as the run time reads one, or a decimal
+// number with a fraction or exponent ("1.5", "2e3").
+std::optional<double> SpelledNumber(std::wstring_view text) {
+  if (const auto integer = common::TryStrToInt(text)) return *integer;
+  std::string narrow;
+  for (const wchar_t c : text) {
+    if (c > 0x7F) return std::nullopt;
+    narrow.push_back(static_cast<char>(c));
+  }
+  std::size_t i = narrow.find_first_not_of(" \t");
+  if (i == std::string::npos) return std::nullopt;
+  const std::size_t start = i;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < narrow.size() && narrow[i] >= '0' && narrow[i] <= '9') ++i;
+    return i > from;
+  };
+  if (narrow[i] == '+' || narrow[i] == '-') ++i;
+  if (!digits()) return std::nullopt;
+  if (i < narrow.size() && narrow[i] == '.' && (++i, !digits())) return std::nullopt;
+  if (i < narrow.size() && (narrow[i] == 'e' || narrow[i] == 'E')) {
+    ++i;
+    if (i < narrow.size() && (narrow[i] == '+' || narrow[i] == '-')) ++i;
+    if (!digits()) return std::nullopt;
+  }
+  if (i != narrow.size()) return std::nullopt;
+  return std::strtod(narrow.c_str() + start, nullptr);
+}
+
+// "Visible", "PushBounds", "IgnorePushBounds", "MultiLine" and "ShowDelimiter".
+std::optional<bool> ToBoolean(const JsonValue& value) {
+  switch (value.Type) {
+    case JsonType::True:
+      return true;
+    case JsonType::False:
+      return false;
+    case JsonType::Number:
+      return value.Number != 0;
+    case JsonType::String:
+      if (EqualsIgnoringCase(value.String, L"true")) return true;
+      if (EqualsIgnoringCase(value.String, L"false")) return false;
+      if (const auto number = SpelledNumber(value.String)) return *number != 0;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+double RoundHalfToEven(double number) {
+  const double below = std::floor(number);
+  const double fraction = number - below;
+  if (fraction > 0.5) return below + 1;
+  if (fraction < 0.5) return below;
+  return std::fmod(below, 2) == 0 ? below : below + 1;
+}
+
+// The view's "Height". Booleans read as the run time's integers: true is -1.
+std::optional<std::int32_t> ToViewHeight(const JsonValue& value) {
+  switch (value.Type) {
+    case JsonType::Number: {
+      const double rounded = RoundHalfToEven(value.Number);
+      if (!(rounded >= kInt32Min && rounded <= kInt32Max)) return std::nullopt;
+      return static_cast<std::int32_t>(rounded);
+    }
+    case JsonType::True:
+      return -1;
+    case JsonType::False:
+      return 0;
+    case JsonType::String:
+      if (const auto integer = common::TryStrToInt(value.String)) return *integer;
+      if (EqualsIgnoringCase(value.String, L"true")) return 1;
+      if (EqualsIgnoringCase(value.String, L"false")) return 0;
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+// The text an offset or size is read from; a missing member reads as the empty text.
+std::optional<std::wstring> MeasureText(const JsonValue* value) {
+  if (!value) return std::wstring();
+  switch (value->Type) {
+    case JsonType::String:
+      return value->String;
+    case JsonType::Number: {
+      const double n = value->Number;
+      const bool whole = std::trunc(n) == n && n >= kInt32Min && n <= kInt32Max;
+      return whole ? std::to_wstring(static_cast<std::int32_t>(n)) : L"0";
+    }
+    case JsonType::True:
+    case JsonType::False:
+      return L"0";
+    default:
+      return std::nullopt;
+  }
+}
+
+struct Measure {
+  std::int32_t Value = 0;
+  bool Percent = false;
+  bool FromEdge = false;
+};
+
+// "12" pixels, "12%" per cent, "-12" from the right or bottom edge, "-0" zero from it.
+// The field keeps a magnitude; the one that does not fit (-2147483648) is clamped
+// rather than left negative.
+Measure ReadMeasure(std::wstring text) {
+  Measure m;
+  if (const std::size_t percent = text.find(L'%'); percent != std::wstring::npos) {
+    m.Percent = true;
+    text.resize(percent);
+  }
+  const std::int32_t v = common::TryStrToInt(text).value_or(0);
+  m.FromEdge = v < 0 || (v == 0 && !text.empty() && text[0] == L'-');
+  m.Value = v == kInt32Min ? kInt32Max : (v < 0 ? -v : v);
+  return m;
+}
+
+// Reads the four coordinates through lookup(member name).
+template <typename Lookup>
+TObjectCoords ReadCoords(Lookup lookup) {
+  const Measure left = ReadMeasure(Require(MeasureText(lookup(L"Left"))));
+  const Measure top = ReadMeasure(Require(MeasureText(lookup(L"Top"))));
+  const Measure width = ReadMeasure(Require(MeasureText(lookup(L"Width"))));
+  const Measure height = ReadMeasure(Require(MeasureText(lookup(L"Height"))));
+  TObjectCoords c;
+  c.LeftPercent = left.Percent;
+  c.LeftFromRight = left.FromEdge;
+  c.TopPercent = top.Percent;
+  c.TopFromBottom = top.FromEdge;
+  c.WidthPercent = width.Percent;
+  c.HeightPercent = height.Percent;
+  c.Left = left.Value;
+  c.Top = top.Value;
+  c.Width = width.Value;
+  c.Height = height.Value;
+  return c;
+}
+
+// An object member's values; an absent push area stays all zero.
+struct ItemValues {
+  bool Visible = false;
+  bool PushBounds = false;
+  bool IgnorePushBounds = false;
+  bool MultiLine = false;
+  TObjectCoords Coords;
+  TObjectCoords PushArea;
+};
+
+bool ReadFlag(const JsonValue& item, std::wstring_view name) {
+  const JsonValue* value = item.Find(name);
+  return value && Require(ToBoolean(*value));
+}
+
+ItemValues ReadItem(const JsonValue& item) {
+  ItemValues values;
+  values.Visible = ReadFlag(item, L"Visible");
+  values.PushBounds = ReadFlag(item, L"PushBounds");
+  values.IgnorePushBounds = ReadFlag(item, L"IgnorePushBounds");
+  values.MultiLine = ReadFlag(item, L"MultiLine");
+  values.Coords = ReadCoords([&item](std::wstring_view name) { return item.Find(name); });
+  if (const JsonValue* area = item.Find(L"PushArea")) {
+    if (area->Type == JsonType::Null || area->Type == JsonType::List) throw UnreadableValue();
+    // A single number or text stands for all four coordinates.
+    values.PushArea = area->IsObject()
+                          ? ReadCoords([area](std::wstring_view name) { return area->Find(name); })
+                          : ReadCoords([area](std::wstring_view) { return area; });
+  }
+  return values;
+}
+
+// The first member of each name, found without a scan per look-up; a member with an
+// empty name is never found.
+class MemberIndex {
+ public:
+  explicit MemberIndex(const JsonValue& object) {
+    for (const JsonMember& member : object.Members)
+      if (!member.Name.empty()) first_.emplace(member.Name, &member.Value);
+  }
+  const JsonValue* Find(std::wstring_view name) const {
+    const auto it = first_.find(name);
+    return it == first_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::wstring_view, const JsonValue*> first_;
+};
+
+std::unique_ptr<TDisplayObject> NewObject(std::wstring name, std::size_t position) {
+  auto object = std::make_unique<TDisplayObject>();
+  object->Name = std::move(name);
+  object->Index = static_cast<std::int32_t>(position);
+  return object;
+}
+
+// Replaces the view's height and objects with those the text holds for it. False, with
+// the view untouched, when the text does not parse, lacks the view or holds a value
+// that cannot be read.
+bool TakeViewFromText(TDisplayObjectsInternal& view, std::wstring_view text) {
+  const std::optional<JsonValue> document = ParseJson(text);
+  if (!document || !document->IsObject()) return false;
+  const JsonValue* viewObject = document->Find(view.Name);
+  if (!viewObject || !viewObject->IsObject()) return false;
+  try {
+    const MemberIndex members(*viewObject);
+    const JsonValue* height = members.Find(L"Height");
+    if (!height) return false;
+    const std::int32_t newHeight = Require(ToViewHeight(*height));
+
+    // One object per object-valued member, in text order; a repeated name takes the
+    // values of its first member.
+    std::vector<std::unique_ptr<TDisplayObject>> items;
+    for (const JsonMember& member : viewObject->Members) {
+      const JsonValue* first = members.Find(member.Name);
+      if (first && first->IsObject()) items.push_back(NewObject(member.Name, items.size()));
+    }
+    // A short list is completed with the kinds it lacks; a full one is taken as it is.
+    if (items.size() < static_cast<std::size_t>(kObjectKindCount)) {
+      for (const std::wstring_view name : ObjectNames) {
+        const bool present = std::any_of(items.begin(), items.end(),
+                                         [name](const auto& object) { return object->Name == name; });
+        if (!present) items.push_back(NewObject(std::wstring(name), items.size()));
+      }
+    }
+
+    // Objects of one name share their member: read each member once.
+    std::unordered_map<const JsonValue*, ItemValues> read;
+    for (auto& object : items) {
+      object->Kind = KindOfName(object->Name);
+      const JsonValue* item = members.Find(object->Name);
+      if (!item) continue;
+      if (!item->IsObject()) return false;
+      auto it = read.find(item);
+      if (it == read.end()) it = read.emplace(item, ReadItem(*item)).first;
+      const ItemValues& values = it->second;
+      object->Visible = values.Visible;
+      object->PushBounds = values.PushBounds;
+      object->IgnorePushBounds = values.IgnorePushBounds;
+      object->MultiLine = values.MultiLine;
+      object->Coords = values.Coords;
+      object->PushArea = values.PushArea;
+    }
+
+    view.Height = newHeight;
+    view.Items = std::move(items);
+    return true;
+  } catch (const std::exception&) {
+    // Whatever goes wrong in a damaged text, out of memory included, costs only the view.
+    return false;
+  }
+}
+
+std::wstring OffsetText(std::int32_t value, bool fromEdge, bool percent) {
+  return (fromEdge ? L"-" : L"") + std::to_wstring(value) + (percent ? L"%" : L"");
+}
+
+void AddSize(JsonValue& object, std::wstring name, std::int32_t value, bool percent) {
+  if (percent)
+    object.AddString(std::move(name), std::to_wstring(value) + L"%");
+  else
+    object.AddInteger(std::move(name), value);
+}
+
+void AddCoords(JsonValue& object, const TObjectCoords& c) {
+  object.AddString(L"Left", OffsetText(c.Left, c.LeftFromRight, c.LeftPercent));
+  object.AddString(L"Top", OffsetText(c.Top, c.TopFromBottom, c.TopPercent));
+  AddSize(object, L"Width", c.Width, c.WidthPercent);
+  AddSize(object, L"Height", c.Height, c.HeightPercent);
+}
+
+std::wstring_view TypeName(const JsonValue& value) {
+  switch (value.Type) {
+    case JsonType::Null:
+      return L"Null";
+    case JsonType::String:
+      return L"String";
+    case JsonType::List:
+      return L"List";
+    case JsonType::Object:
+      return L"Object";
+    case JsonType::Number:
+      return L"Double";
+    default:
+      return L"Boolean";
+  }
+}
+
+}  // namespace
+
+InvalidCastError::InvalidCastError() : LayoutError(L"Invalid class typecast") {}
+
+VariantConversionError::VariantConversionError(std::wstring_view sourceType)
+    : LayoutError(L"Could not convert variant of type (" + std::wstring(sourceType) +
+                  L") into type (Boolean)") {}
+
+ResourceNotFoundError::ResourceNotFoundError(std::wstring_view resourceName)
+    : LayoutError(L"Resource " + std::wstring(resourceName) + L" not found") {}
+
+void TDisplayObjectsInternal::LoadFromJSONText(std::wstring_view text) {
+  if (!TakeViewFromText(*this, text)) LoadDefaults();
+}
+
+void TDisplayObjectsInternal::LoadFromResource(std::wstring_view resourceName) {
+  const auto bytes = common::FindModuleResource(kDefaultsResourceType, resourceName);
+  if (!bytes) throw ResourceNotFoundError(resourceName);
+  LoadFromJSONText(common::DecodeText(*bytes));
+}
+
+void TDisplayObjectsInternal::LoadDefaults() {
+  const auto bytes = common::FindModuleResource(kDefaultsResourceType, kDefaultsResourceName);
+  if (!bytes) throw ResourceNotFoundError(kDefaultsResourceName);
+  if (TakeViewFromText(*this, common::DecodeText(*bytes))) return;
+  // The built-in text holds both views; were it ever broken, the view would be left as
+  // a new one instead of falling back to the defaults again and again.
+  TDisplayObjectsInternal blank(Name);
+  Height = 0;
+  Items = std::move(blank.Items);
+}
+
+void TDisplayObjectsInternal::LoadFromFile(const std::wstring& fileName) {
+  LoadFromJSONText(common::ReadTextFile(fileName));
+}
+
+void TDisplayObjectsInternal::SaveToJSON(JsonValue& parent) const {
+  JsonValue& view = parent.AddObject(Name);
+  view.AddInteger(L"Height", Height);
+  for (const auto& item : Items) {
+    JsonValue& object = view.AddObject(item->Name);
+    object.AddBoolean(L"Visible", item->Visible);
+    object.AddBoolean(L"PushBounds", item->PushBounds);
+    object.AddBoolean(L"IgnorePushBounds", item->IgnorePushBounds);
+    object.AddBoolean(L"MultiLine", item->MultiLine);
+    AddCoords(object, item->Coords);
+    if (IsPushAreaPresent(item->PushArea)) AddCoords(object.AddObject(L"PushArea"), item->PushArea);
+  }
+}
+
+void TDisplayObjects::LoadFromFile(const std::wstring& fileName) {
+  // One read serves both views and the flag; a file that cannot be opened fails here,
+  // before anything has changed.
+  const std::wstring text = common::ReadTextFile(fileName);
+  FCompactViewProps->LoadFromJSONText(text);
+  FFullViewProps->LoadFromJSONText(text);
+  ShowDelimiter = true;
+  const std::optional<JsonValue> document = ParseJson(text);
+  if (!document) return;
+  if (!document->IsObject()) throw InvalidCastError();
+  const JsonValue* flag = document->Find(L"ShowDelimiter");
+  if (!flag) return;
+  const std::optional<bool> value = ToBoolean(*flag);
+  if (!value) throw VariantConversionError(TypeName(*flag));
+  ShowDelimiter = *value;
+}
+
+void TDisplayObjects::SaveToFile(const std::wstring& fileName) const {
+  JsonValue root = JsonValue::Object();
+  root.AddBoolean(L"ShowDelimiter", ShowDelimiter);
+  FCompactViewProps->SaveToJSON(root);
+  FFullViewProps->SaveToJSON(root);
+  common::WriteTextFile(fileName, GenerateJson(root));
+}
+
+}  // namespace layout

@@ -1,0 +1,239 @@
+// The reader accepts what layout files have always been read with, leniencies and all;
+// see ParseJson in json.h for the list.
+#include <cstdlib>
+#include <string>
+
+#include "common/text_codec.h"
+#include "layout/json.h"
+
+namespace layout {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// A \u escape joins the literal's bytes as the UTF-8 form of its code unit (a surrogate
+// takes three bytes of its own), so that the decoding below gives the unit back.
+void AppendUtf8Unit(std::string& bytes, unsigned unit) {
+  if (unit < 0x80) {
+    bytes.push_back(static_cast<char>(unit));
+  } else if (unit < 0x800) {
+    bytes.push_back(static_cast<char>(0xC0 | unit >> 6));
+    bytes.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+  } else {
+    bytes.push_back(static_cast<char>(0xE0 | unit >> 12));
+    bytes.push_back(static_cast<char>(0x80 | (unit >> 6 & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (unit & 0x3F)));
+  }
+}
+
+// UTF-8 of one to three bytes. A byte from 80 upwards leads a sequence of two bytes,
+// or of three when its bit 5 is set; each following byte must be 80 to BF, and a
+// literal that breaks this anywhere decodes to the empty string.
+std::wstring DecodeLiteral(std::string_view bytes) {
+  std::wstring text;
+  text.reserve(bytes.size());
+  const auto continuation = [&bytes](std::size_t i, unsigned& value) {
+    if (i >= bytes.size()) return false;
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if ((b & 0xC0) != 0x80) return false;
+    value = value << 6 | (b & 0x3F);
+    return true;
+  };
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[i++]);
+    if (lead < 0x80) {
+      text.push_back(static_cast<wchar_t>(lead));
+      continue;
+    }
+    unsigned value = lead & 0x3F;
+    if ((value & 0x20) && !continuation(i++, value)) return {};
+    if (!continuation(i++, value)) return {};
+    text.push_back(static_cast<wchar_t>(value & 0xFFFF));
+  }
+  return text;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  std::optional<JsonValue> Document() {
+    JsonValue document;
+    SkipBlanks();
+    if (!Value(document, 0)) return std::nullopt;
+    return document;
+  }
+
+ private:
+  bool AtEnd() const { return pos_ >= text_.size(); }
+  char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+
+  void SkipBlanks() {
+    while (!AtEnd() && static_cast<unsigned char>(text_[pos_]) >= 0x01 &&
+           static_cast<unsigned char>(text_[pos_]) <= 0x20)
+      ++pos_;
+  }
+
+  bool Value(JsonValue& out, int depth) {
+    if (AtEnd()) return false;
+    const char c = text_[pos_];
+    if (c == '{') return Object(out, depth + 1);
+    if (c == '[') return List(out, depth + 1);
+    if (c == '"') {
+      out.Type = JsonType::String;
+      return String(out.String);
+    }
+    if (c == '+' || c == '-' || IsDigit(c)) return Number(out);
+    if (Word("true")) return out.Type = JsonType::True, true;
+    if (Word("false")) return out.Type = JsonType::False, true;
+    if (Word("null")) return out.Type = JsonType::Null, true;
+    return false;
+  }
+
+  bool Word(std::string_view word) {
+    if (text_.substr(pos_, word.size()) != word) return false;
+    pos_ += word.size();
+    return true;
+  }
+
+  std::size_t DigitsAt(std::size_t i) const {
+    std::size_t n = 0;
+    while (i + n < text_.size() && IsDigit(text_[i + n])) ++n;
+    return n;
+  }
+
+  // Sign, digits, then "." and digits and an exponent only where complete: "1." ends
+  // the number before the dot.
+  bool Number(JsonValue& out) {
+    const std::size_t start = pos_;
+    if (Peek() == '+' || Peek() == '-') ++pos_;
+    std::size_t n = DigitsAt(pos_);
+    if (n == 0) return false;
+    pos_ += n;
+    if (Peek() == '.' && (n = DigitsAt(pos_ + 1)) > 0) pos_ += 1 + n;
+    if (Peek() == 'e' || Peek() == 'E') {
+      std::size_t i = pos_ + 1;
+      if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
+      if ((n = DigitsAt(i)) > 0) pos_ = i + n;
+    }
+    std::string token(text_.substr(start, pos_ - start));
+    if (token[0] == '+') token.erase(0, 1);
+    out.Type = JsonType::Number;
+    out.Number = std::strtod(token.c_str(), nullptr);
+    return true;
+  }
+
+  bool String(std::wstring& out) {
+    ++pos_;  // the opening quotation mark
+    std::string bytes;
+    for (;;) {
+      const std::size_t stop = text_.find_first_of("\"\\", pos_);
+      if (stop == std::string_view::npos) return false;
+      bytes.append(text_.substr(pos_, stop - pos_));
+      pos_ = stop + 1;
+      if (text_[stop] == '"') break;
+      if (AtEnd()) return false;
+      const char e = text_[pos_++];
+      switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+          bytes.push_back(e);
+          break;
+        case 'b':
+          bytes.push_back('\b');
+          break;
+        case 'f':
+          bytes.push_back('\f');
+          break;
+        case 'n':
+          bytes.push_back('\n');
+          break;
+        case 'r':
+          bytes.push_back('\r');
+          break;
+        case 't':
+          bytes.push_back('\t');
+          break;
+        case 'u': {
+          unsigned unit = 0;
+          for (int k = 0; k < 4; ++k) {
+            const int digit = HexValue(Peek());
+            if (digit < 0) return false;
+            unit = unit << 4 | static_cast<unsigned>(digit);
+            ++pos_;
+          }
+          AppendUtf8Unit(bytes, unit);
+          break;
+        }
+        default:
+          break;  // an unknown escape stands for nothing
+      }
+    }
+    out = DecodeLiteral(bytes);
+    return true;
+  }
+
+  // Elements, each followed by at most one comma, up to the closing bracket.
+  template <typename Element>
+  bool Elements(char close, int depth, Element element) {
+    if (depth > kMaxJsonNesting) return false;
+    ++pos_;  // the opening bracket
+    for (;;) {
+      SkipBlanks();
+      if (AtEnd()) return false;
+      if (text_[pos_] == close) {
+        ++pos_;
+        return true;
+      }
+      if (!element()) return false;
+      SkipBlanks();
+      if (Peek() == ',') ++pos_;
+    }
+  }
+
+  bool Object(JsonValue& out, int depth) {
+    out.Type = JsonType::Object;
+    return Elements('}', depth, [&] {
+      JsonMember member;
+      if (Peek() != '"' || !String(member.Name)) return false;
+      SkipBlanks();
+      if (Peek() != ':') return false;
+      ++pos_;
+      SkipBlanks();
+      if (!Value(member.Value, depth)) return false;
+      out.Members.push_back(std::move(member));
+      return true;
+    });
+  }
+
+  bool List(JsonValue& out, int depth) {
+    out.Type = JsonType::List;
+    return Elements(']', depth, [&] {
+      JsonValue item;
+      if (!Value(item, depth)) return false;
+      out.Items.push_back(std::move(item));
+      return true;
+    });
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::optional<JsonValue> ParseJsonBytes(std::string_view text) { return Parser(text).Document(); }
+
+std::optional<JsonValue> ParseJson(std::wstring_view text) {
+  return ParseJsonBytes(common::WideToAnsi(text));
+}
+
+}  // namespace layout

@@ -1,0 +1,58 @@
+// How long reading layouts takes: an ordinary file, and texts built to be slow.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "common/text_codec.h"
+#include "layout/display_objects.h"
+#include "layout/json.h"
+
+namespace {
+
+void LoadDefaultsOfOneView(benchmark::State& state) {
+  for (auto _ : state) {
+    layout::TDisplayObjectsInternal view(L"CompactView");
+    view.LoadDefaults();
+    benchmark::DoNotOptimize(view.Items.data());
+  }
+}
+BENCHMARK(LoadDefaultsOfOneView);
+
+std::wstring Repeated(const std::wstring& head, const std::wstring& part, std::size_t count,
+                      const std::wstring& tail) {
+  std::wstring text = head;
+  text.reserve(head.size() + part.size() * count + tail.size());
+  for (std::size_t i = 0; i < count; ++i) text += part;
+  return text + tail;
+}
+
+// A view object of 100 000 members that all share one name, each read from a member
+// of 100 000 values: the look-ups must not multiply.
+void RepeatedNamesOfOneHugeObject(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  const std::wstring item = Repeated(L"{", L"\"x\":1,", n, L"\"Left\":\"5\"}");
+  const std::wstring text = Repeated(L"{\"CompactView\":{\"Height\":1,\"A\":" + item, L",\"A\":{}", n, L"}}");
+  for (auto _ : state) {
+    layout::TDisplayObjectsInternal view(L"CompactView");
+    view.LoadFromJSONText(text);
+    benchmark::DoNotOptimize(view.Items.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(RepeatedNamesOfOneHugeObject)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void TenMegabyteString(benchmark::State& state) {
+  const std::wstring text =
+      L"{\"CompactView\":{\"Height\":1,\"Avatar\":{\"Left\":\"" + std::wstring(10'000'000, L'7') + L"\"}}}";
+  for (auto _ : state) {
+    layout::TDisplayObjectsInternal view(L"CompactView");
+    view.LoadFromJSONText(text);
+    benchmark::DoNotOptimize(view.Items.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(TenMegabyteString)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
