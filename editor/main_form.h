@@ -3,6 +3,7 @@
 // the selected object at the left; the file tool bar, the preview, the drawing options
 // and the preview toggles at the right.
 #include <windows.h>
+// These need windows.h before them.
 #include <shellapi.h>
 
 #include <memory>
@@ -118,7 +119,8 @@ class TNimbrelEditorForm : public ui::TForm {
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
   void FormShow(ui::TObject* Sender);
   void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
-  void FormMouseWheel(ui::TObject* Sender, ui::TShiftState Shift, int WheelDelta, POINT MousePos, bool& Handled);
+  void FormMouseWheel(ui::TObject* Sender, ui::TShiftState Shift, int WheelDelta, POINT MousePos,
+                      bool& Handled);
   void pcConfigsChange(ui::TObject* Sender);
   void cbShowDelimClick(ui::TObject* Sender);
   void tbFullCopyClick(ui::TObject* Sender);
@@ -141,9 +143,11 @@ class TNimbrelEditorForm : public ui::TForm {
   void btnMagicClick(ui::TObject* Sender);
   void cbShowMoreContactClick(ui::TObject* Sender);
   void pbDrawingAreaPaint(ui::TObject* Sender);
-  void pbDrawingAreaMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  void pbDrawingAreaMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                              int Y);
   void pbDrawingAreaMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
-  void pbDrawingAreaMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  void pbDrawingAreaMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                            int Y);
   void cbDrawFrameClick(ui::TObject* Sender);
   void tbBaloonSignClick(ui::TObject* Sender);
   void tbEventSignClick(ui::TObject* Sender);

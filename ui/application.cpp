@@ -77,10 +77,20 @@ int MessageDlg(const std::wstring& text, TMsgDlgType type, UINT buttons) {
   const wchar_t* caption = L"Information";
   UINT icon = MB_ICONINFORMATION;
   switch (type) {
-    case TMsgDlgType::mtWarning: caption = L"Warning"; icon = MB_ICONWARNING; break;
-    case TMsgDlgType::mtError: caption = L"Error"; icon = MB_ICONERROR; break;
-    case TMsgDlgType::mtConfirmation: caption = L"Confirm"; icon = MB_ICONQUESTION; break;
-    case TMsgDlgType::mtInformation: break;
+    case TMsgDlgType::mtWarning:
+      caption = L"Warning";
+      icon = MB_ICONWARNING;
+      break;
+    case TMsgDlgType::mtError:
+      caption = L"Error";
+      icon = MB_ICONERROR;
+      break;
+    case TMsgDlgType::mtConfirmation:
+      caption = L"Confirm";
+      icon = MB_ICONQUESTION;
+      break;
+    case TMsgDlgType::mtInformation:
+      break;
   }
   return MessageBoxW(GetActiveWindow(), text.c_str(), caption, buttons | icon);
 }

@@ -6,14 +6,22 @@ namespace ui {
 namespace {
 
 constexpr std::array<TNamedColor, 16> kStandard{{
-    {L"clBlack", L"Black", clBlack},       {L"clMaroon", L"Maroon", clMaroon},
-    {L"clGreen", L"Green", clGreen},       {L"clOlive", L"Olive", clOlive},
-    {L"clNavy", L"Navy", clNavy},          {L"clPurple", L"Purple", clPurple},
-    {L"clTeal", L"Teal", clTeal},          {L"clGray", L"Gray", clGray},
-    {L"clSilver", L"Silver", clSilver},    {L"clRed", L"Red", clRed},
-    {L"clLime", L"Lime", clLime},          {L"clYellow", L"Yellow", clYellow},
-    {L"clBlue", L"Blue", clBlue},          {L"clFuchsia", L"Fuchsia", clFuchsia},
-    {L"clAqua", L"Aqua", clAqua},          {L"clWhite", L"White", clWhite},
+    {L"clBlack", L"Black", clBlack},
+    {L"clMaroon", L"Maroon", clMaroon},
+    {L"clGreen", L"Green", clGreen},
+    {L"clOlive", L"Olive", clOlive},
+    {L"clNavy", L"Navy", clNavy},
+    {L"clPurple", L"Purple", clPurple},
+    {L"clTeal", L"Teal", clTeal},
+    {L"clGray", L"Gray", clGray},
+    {L"clSilver", L"Silver", clSilver},
+    {L"clRed", L"Red", clRed},
+    {L"clLime", L"Lime", clLime},
+    {L"clYellow", L"Yellow", clYellow},
+    {L"clBlue", L"Blue", clBlue},
+    {L"clFuchsia", L"Fuchsia", clFuchsia},
+    {L"clAqua", L"Aqua", clAqua},
+    {L"clWhite", L"White", clWhite},
 }};
 
 constexpr std::array<TNamedColor, 4> kExtended{{

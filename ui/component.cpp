@@ -97,7 +97,8 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
   } else if (SameName(n, L"Height")) {
     designRaw_.Height = loader.Int(p);
   } else if (SameName(n, L"Align")) {
-    align_ = static_cast<TAlign>(loader.Choice(p, {L"alNone", L"alTop", L"alBottom", L"alLeft", L"alRight", L"alClient"}));
+    align_ = static_cast<TAlign>(
+        loader.Choice(p, {L"alNone", L"alTop", L"alBottom", L"alLeft", L"alRight", L"alClient"}));
   } else if (SameName(n, L"Anchors")) {
     const auto set = loader.Set(p, {L"akLeft", L"akTop", L"akRight", L"akBottom"});
     anchors_ = {loader.SetHas(set, L"akLeft"), loader.SetHas(set, L"akTop"), loader.SetHas(set, L"akRight"),
@@ -153,10 +154,11 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
     if (p.Value.Kind == TFormValue::TKind::Integer) {
       ownFont().Charset = loader.Int(p);
     } else {
-      static constexpr int kCharsets[] = {DEFAULT_CHARSET, ANSI_CHARSET, RUSSIAN_CHARSET, SYMBOL_CHARSET,
-                                          EASTEUROPE_CHARSET, OEM_CHARSET};
-      ownFont().Charset = kCharsets[loader.Choice(p, {L"DEFAULT_CHARSET", L"ANSI_CHARSET", L"RUSSIAN_CHARSET",
-                                                       L"SYMBOL_CHARSET", L"EASTEUROPE_CHARSET", L"OEM_CHARSET"})];
+      static constexpr int kCharsets[] = {DEFAULT_CHARSET, ANSI_CHARSET,       RUSSIAN_CHARSET,
+                                          SYMBOL_CHARSET,  EASTEUROPE_CHARSET, OEM_CHARSET};
+      ownFont().Charset =
+          kCharsets[loader.Choice(p, {L"DEFAULT_CHARSET", L"ANSI_CHARSET", L"RUSSIAN_CHARSET",
+                                      L"SYMBOL_CHARSET", L"EASTEUROPE_CHARSET", L"OEM_CHARSET"})];
     }
   } else if (SameName(n, L"Color")) {
     color_ = loader.Color(p);
@@ -169,9 +171,11 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
   } else if (SameName(n, L"BevelKind")) {
     bevelKind_ = static_cast<TBevelKind>(loader.Choice(p, {L"bkNone", L"bkTile", L"bkSoft", L"bkFlat"}));
   } else if (SameName(n, L"BevelInner")) {
-    bevelInner_ = static_cast<TBevelCut>(loader.Choice(p, {L"bvNone", L"bvLowered", L"bvRaised", L"bvSpace"}));
+    bevelInner_ =
+        static_cast<TBevelCut>(loader.Choice(p, {L"bvNone", L"bvLowered", L"bvRaised", L"bvSpace"}));
   } else if (SameName(n, L"BevelOuter")) {
-    bevelOuter_ = static_cast<TBevelCut>(loader.Choice(p, {L"bvNone", L"bvLowered", L"bvRaised", L"bvSpace"}));
+    bevelOuter_ =
+        static_cast<TBevelCut>(loader.Choice(p, {L"bvNone", L"bvLowered", L"bvRaised", L"bvSpace"}));
   } else if (SameName(n, L"OnMouseDown")) {
     loader.BindEvent(OnMouseDown, p);
   } else if (SameName(n, L"OnMouseUp")) {
@@ -214,9 +218,10 @@ void TControl::CreateHandle(TLoader& loader) {
     style |= WS_CLIPCHILDREN;
     exStyle |= WS_EX_CONTROLPARENT;
   }
-  HWND window = CreateWindowExW(exStyle, params.WindowClass, params.Text.c_str(), style, design_.Left, design_.Top,
-                                design_.Width, design_.Height, parent_->Handle(),
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id())), GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowExW(exStyle, params.WindowClass, params.Text.c_str(), style, design_.Left,
+                                design_.Top, design_.Width, design_.Height, parent_->Handle(),
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id())),
+                                GetModuleHandleW(nullptr), nullptr);
   if (!window) {
     throw std::runtime_error("cannot create the window of " + TLoader::Narrow(Name()) + " (error " +
                              std::to_string(GetLastError()) + ")");
@@ -226,8 +231,9 @@ void TControl::CreateHandle(TLoader& loader) {
   SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   const TSize client = ClientSize();
-  designClient_ = designSizeRaw_ ? TSize{loader.Scale(designSizeRaw_->Width), loader.Scale(designSizeRaw_->Height)}
-                                 : client;
+  designClient_ = designSizeRaw_
+                      ? TSize{loader.Scale(designSizeRaw_->Width), loader.Scale(designSizeRaw_->Height)}
+                      : client;
   AfterCreate(loader);
   if (ShowHint()) Owner().AddHintTool(window, hint_);
 }
@@ -236,7 +242,8 @@ void TControl::SetHandle(HWND window) {
   handle_ = window;
   SetWindowSubclass(window, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
   if (bevelKind_ != TBevelKind::bkNone) {
-    SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
 }
 
@@ -373,15 +380,36 @@ LRESULT TControl::MouseButton(UINT message, WPARAM wParam, LPARAM lParam) {
   TMouseButton button = TMouseButton::mbLeft;
   bool down = true, twice = false;
   switch (message) {
-    case WM_LBUTTONUP: down = false; break;
-    case WM_LBUTTONDBLCLK: twice = true; break;
-    case WM_RBUTTONDOWN: button = TMouseButton::mbRight; break;
-    case WM_RBUTTONUP: button = TMouseButton::mbRight; down = false; break;
-    case WM_RBUTTONDBLCLK: button = TMouseButton::mbRight; twice = true; break;
-    case WM_MBUTTONDOWN: button = TMouseButton::mbMiddle; break;
-    case WM_MBUTTONUP: button = TMouseButton::mbMiddle; down = false; break;
-    case WM_MBUTTONDBLCLK: button = TMouseButton::mbMiddle; twice = true; break;
-    default: break;
+    case WM_LBUTTONUP:
+      down = false;
+      break;
+    case WM_LBUTTONDBLCLK:
+      twice = true;
+      break;
+    case WM_RBUTTONDOWN:
+      button = TMouseButton::mbRight;
+      break;
+    case WM_RBUTTONUP:
+      button = TMouseButton::mbRight;
+      down = false;
+      break;
+    case WM_RBUTTONDBLCLK:
+      button = TMouseButton::mbRight;
+      twice = true;
+      break;
+    case WM_MBUTTONDOWN:
+      button = TMouseButton::mbMiddle;
+      break;
+    case WM_MBUTTONUP:
+      button = TMouseButton::mbMiddle;
+      down = false;
+      break;
+    case WM_MBUTTONDBLCLK:
+      button = TMouseButton::mbMiddle;
+      twice = true;
+      break;
+    default:
+      break;
   }
   // The control reacts first (a list box selects the pressed row), then the handler.
   const LRESULT result = DefaultProc(message, wParam, lParam);
@@ -424,7 +452,8 @@ void TControl::PaintBevel() {
   auto cut = [](TBevelCut c, UINT lowered, UINT raised) -> UINT {
     return c == TBevelCut::bvLowered ? lowered : c == TBevelCut::bvRaised ? raised : 0;
   };
-  UINT edge = cut(bevelOuter_, BDR_SUNKENOUTER, BDR_RAISEDOUTER) | cut(bevelInner_, BDR_SUNKENINNER, BDR_RAISEDINNER);
+  UINT edge =
+      cut(bevelOuter_, BDR_SUNKENOUTER, BDR_RAISEDOUTER) | cut(bevelInner_, BDR_SUNKENINNER, BDR_RAISEDINNER);
   UINT flags = BF_RECT;
   if (bevelKind_ == TBevelKind::bkSoft) flags |= BF_SOFT;
   if (bevelKind_ == TBevelKind::bkFlat) {
@@ -437,7 +466,8 @@ void TControl::PaintBevel() {
 void TControl::ApplyBounds(const TBounds& bounds) {
   bounds_ = bounds;
   if (handle_) {
-    SetWindowPos(handle_, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -506,7 +536,8 @@ void TControl::SetConstraints(const TSizeConstraints& constraints) {
     // A top-level window: resizing to its own size lets the new limits apply.
     RECT r;
     GetWindowRect(handle_, &r);
-    SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(handle_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -530,7 +561,8 @@ void TControl::Invalidate() {
 }
 
 void TControl::Repaint() {
-  if (handle_) RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
+  if (handle_)
+    RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
 }
 
 std::wstring TControl::KeptText(std::wstring_view text) const {

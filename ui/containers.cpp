@@ -79,7 +79,8 @@ void TPanel::Paint(HDC dc) {
     TSelectObject font(dc, FontHandle());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(Font().Color));
-    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   }
 }
 
@@ -133,7 +134,8 @@ void TGroupBox::Paint(HDC dc) {
     FillRect(dc, &text, Owner().Brush(Color()));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color : clGrayText));
-    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text, DT_LEFT | DT_TOP | DT_SINGLELINE);
+    DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text,
+              DT_LEFT | DT_TOP | DT_SINGLELINE);
   }
 }
 
@@ -343,7 +345,8 @@ bool TToolButton::Down() const {
 void TToolButton::SetDown(bool down) {
   down_ = down;
   TToolBar* bar = ToolBar();
-  if (bar && bar->Handle()) SendMessageW(bar->Handle(), TB_CHECKBUTTON, Id(), MAKELPARAM(down ? TRUE : FALSE, 0));
+  if (bar && bar->Handle())
+    SendMessageW(bar->Handle(), TB_CHECKBUTTON, Id(), MAKELPARAM(down ? TRUE : FALSE, 0));
 }
 
 bool TToolButton::Enabled() const {
@@ -355,13 +358,15 @@ bool TToolButton::Enabled() const {
 void TToolButton::SetEnabled(bool enabled) {
   enabled_ = enabled;
   TToolBar* bar = ToolBar();
-  if (bar && bar->Handle()) SendMessageW(bar->Handle(), TB_ENABLEBUTTON, Id(), MAKELPARAM(enabled ? TRUE : FALSE, 0));
+  if (bar && bar->Handle())
+    SendMessageW(bar->Handle(), TB_ENABLEBUTTON, Id(), MAKELPARAM(enabled ? TRUE : FALSE, 0));
 }
 
 void TToolButton::SetVisible(bool visible) {
   visible_ = visible;
   TToolBar* bar = ToolBar();
-  if (bar && bar->Handle()) SendMessageW(bar->Handle(), TB_HIDEBUTTON, Id(), MAKELPARAM(visible ? FALSE : TRUE, 0));
+  if (bar && bar->Handle())
+    SendMessageW(bar->Handle(), TB_HIDEBUTTON, Id(), MAKELPARAM(visible ? FALSE : TRUE, 0));
 }
 
 void TToolButton::SetHint(const std::wstring& hint) { hint_ = AnsiKept(hint); }
@@ -466,7 +471,8 @@ void TToolBar::AfterCreate(TLoader& loader) {
 
 void TToolBar::Loaded(TLoader& loader) {
   for (const auto& c : Owner().Components()) {
-    if (auto* b = dynamic_cast<TToolButton*>(c.get()); b && b->ParentComponent() == this) buttons_.push_back(b);
+    if (auto* b = dynamic_cast<TToolButton*>(c.get()); b && b->ParentComponent() == this)
+      buttons_.push_back(b);
   }
   // Buttons and the controls placed on the bar, laid out by their description places:
   // rows from top to bottom, each from left to right, gaps kept by blank separators.
@@ -524,11 +530,10 @@ void TToolBar::Loaded(TLoader& loader) {
       TToolButton* b = item.button;
       TBBUTTON nb{};
       nb.idCommand = b->Id();
-      nb.fsState = static_cast<BYTE>((b->enabled_ ? TBSTATE_ENABLED : 0) | (b->visible_ ? 0 : TBSTATE_HIDDEN) |
-                                     (b->down_ ? (b->style_ == TToolButtonStyle::tbsCheck ? TBSTATE_CHECKED
-                                                                                           : TBSTATE_PRESSED)
-                                               : 0) |
-                                     (b->wrap_ ? TBSTATE_WRAP : 0));
+      nb.fsState = static_cast<BYTE>(
+          (b->enabled_ ? TBSTATE_ENABLED : 0) | (b->visible_ ? 0 : TBSTATE_HIDDEN) |
+          (b->down_ ? (b->style_ == TToolButtonStyle::tbsCheck ? TBSTATE_CHECKED : TBSTATE_PRESSED) : 0) |
+          (b->wrap_ ? TBSTATE_WRAP : 0));
       if (b->style_ == TToolButtonStyle::tbsSeparator || b->style_ == TToolButtonStyle::tbsDivider) {
         nb.fsStyle = BTNS_SEP;
         nb.iBitmap = item.place.Width;

@@ -125,7 +125,8 @@ void ShowRadioState(HWND window, bool checked) {
   if (!window) return;
   SendMessageW(window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-  SetWindowLongPtrW(window, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP));
+  SetWindowLongPtrW(window, GWL_STYLE,
+                    checked ? style | WS_TABSTOP : style & ~static_cast<LONG_PTR>(WS_TABSTOP));
 }
 
 }  // namespace
@@ -219,7 +220,8 @@ bool TLabeledEdit::ReadProperty(const TFormProperty& p, TLoader& loader) {
   } else if (SameName(n, L"EditLabel.Width") || SameName(n, L"EditLabel.Height")) {
     loader.Int(p);  // the label sizes itself to its text
   } else if (SameName(n, L"LabelPosition")) {
-    labelPosition_ = static_cast<TLabelPosition>(loader.Choice(p, {L"lpAbove", L"lpBelow", L"lpLeft", L"lpRight"}));
+    labelPosition_ =
+        static_cast<TLabelPosition>(loader.Choice(p, {L"lpAbove", L"lpBelow", L"lpLeft", L"lpRight"}));
   } else if (SameName(n, L"LabelSpacing")) {
     labelSpacing_ = loader.Int(p);
   } else if (SameName(n, L"BorderStyle")) {
@@ -244,7 +246,8 @@ void TLabeledEdit::AfterCreate(TLoader&) {
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (Visible() ? WS_VISIBLE : 0) | SS_LEFT;
   // A sibling window of the edit: its parent destroys it.
   label_ = CreateWindowExW(0, WC_STATICW, labelCaption_.c_str(), style, 0, 0, 0, 0, Parent()->Handle(),
-                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(labelId_)), GetModuleHandleW(nullptr), nullptr);
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(labelId_)), GetModuleHandleW(nullptr),
+                           nullptr);
   if (!label_) throw std::runtime_error("cannot create the label of " + TLoader::Narrow(Name()));
   SendMessageW(label_, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
   PlaceLabel();
@@ -264,10 +267,22 @@ void TLabeledEdit::PlaceLabel() {
   const int w = extent.cx, h = tm.tmHeight;
   TBounds b{0, 0, w, h};
   switch (labelPosition_) {
-    case TLabelPosition::lpLeft: b.Left = e.Left - w - labelSpacing_; b.Top = e.Top + (e.Height - h) / 2; break;
-    case TLabelPosition::lpRight: b.Left = e.Right() + labelSpacing_; b.Top = e.Top + (e.Height - h) / 2; break;
-    case TLabelPosition::lpAbove: b.Left = e.Left; b.Top = e.Top - h - labelSpacing_; break;
-    case TLabelPosition::lpBelow: b.Left = e.Left; b.Top = e.Bottom() + labelSpacing_; break;
+    case TLabelPosition::lpLeft:
+      b.Left = e.Left - w - labelSpacing_;
+      b.Top = e.Top + (e.Height - h) / 2;
+      break;
+    case TLabelPosition::lpRight:
+      b.Left = e.Right() + labelSpacing_;
+      b.Top = e.Top + (e.Height - h) / 2;
+      break;
+    case TLabelPosition::lpAbove:
+      b.Left = e.Left;
+      b.Top = e.Top - h - labelSpacing_;
+      break;
+    case TLabelPosition::lpBelow:
+      b.Left = e.Left;
+      b.Top = e.Bottom() + labelSpacing_;
+      break;
   }
   labelBounds_ = b;
   SetWindowPos(label_, nullptr, b.Left, b.Top, b.Width, b.Height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -449,7 +464,8 @@ void TUpDown::Loaded(TLoader&) {
 std::int16_t TUpDown::Position() const {
   if (associate_) {
     if (const auto n = common::TryStrToInt(associate_->Text())) {
-      position_ = static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
+      position_ =
+          static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
     }
   }
   return position_;
@@ -498,7 +514,8 @@ TControl::TWindowParams TListBox::WindowParams() {
 bool TListBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Style")) {
-    style_ = static_cast<TListBoxStyle>(loader.Choice(p, {L"lbStandard", L"lbOwnerDrawFixed", L"lbOwnerDrawVariable"}));
+    style_ = static_cast<TListBoxStyle>(
+        loader.Choice(p, {L"lbStandard", L"lbOwnerDrawFixed", L"lbOwnerDrawVariable"}));
   } else if (SameName(n, L"ItemHeight")) {
     itemHeight_ = loader.Int(p);
   } else if (SameName(n, L"Items.Strings")) {
@@ -539,7 +556,9 @@ void TListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
 
 int TListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)); }
 
-void TListBox::SetItemIndex(int index) { SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0); }
+void TListBox::SetItemIndex(int index) {
+  SendMessageW(Handle(), LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
 
 void TListBox::ExchangeItems(int index1, int index2) {
   const int count = Count();
@@ -555,12 +574,17 @@ void TListBox::ExchangeItems(int index1, int index2) {
   const int low = std::min(index1, index2), high = std::max(index1, index2);
   const std::wstring lowText = text(low), highText = text(high);
   SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(high), 0);
-  SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(high), reinterpret_cast<LPARAM>(lowText.c_str()));
+  SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(high),
+               reinterpret_cast<LPARAM>(lowText.c_str()));
   SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(low), 0);
-  SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(low), reinterpret_cast<LPARAM>(highText.c_str()));
-  if (selected == low) SetItemIndex(high);
-  else if (selected == high) SetItemIndex(low);
-  else SetItemIndex(selected);
+  SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(low),
+               reinterpret_cast<LPARAM>(highText.c_str()));
+  if (selected == low)
+    SetItemIndex(high);
+  else if (selected == high)
+    SetItemIndex(low);
+  else
+    SetItemIndex(selected);
 }
 
 RECT TListBox::ItemRect(int index) const {
@@ -619,7 +643,8 @@ bool TListBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
         }();
         RECT r = item->rcItem;
         r.left += 2;
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
       }
     }
     if (state.Focused) DrawFocusRect(dc, &item->rcItem);
@@ -651,8 +676,9 @@ bool TColorBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
   if (SameName(n, L"Selected")) {
     selected_ = loader.Color(p);
   } else if (SameName(n, L"Style")) {
-    const auto set = loader.Set(p, {L"cbStandardColors", L"cbExtendedColors", L"cbSystemColors", L"cbIncludeNone",
-                                    L"cbIncludeDefault", L"cbCustomColor", L"cbPrettyNames"});
+    const auto set =
+        loader.Set(p, {L"cbStandardColors", L"cbExtendedColors", L"cbSystemColors", L"cbIncludeNone",
+                       L"cbIncludeDefault", L"cbCustomColor", L"cbPrettyNames"});
     if (loader.SetHas(set, L"cbCustomColor")) loader.Fail(p.Line, "custom colours are not supported");
     standard_ = loader.SetHas(set, L"cbStandardColors");
     extended_ = loader.SetHas(set, L"cbExtendedColors");
@@ -676,7 +702,8 @@ bool TColorBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 void TColorBox::AfterCreate(TLoader&) {
   auto add = [&](std::span<const TNamedColor> list) {
-    for (const TNamedColor& c : list) entries_.push_back({c.Value, std::wstring(prettyNames_ ? c.PrettyName : c.Name)});
+    for (const TNamedColor& c : list)
+      entries_.push_back({c.Value, std::wstring(prettyNames_ ? c.PrettyName : c.Name)});
   };
   if (includeNone_) entries_.push_back({clNone, prettyNames_ ? L"None" : L"clNone"});
   if (includeDefault_) entries_.push_back({clDefault, prettyNames_ ? L"Default" : L"clDefault"});
@@ -697,8 +724,8 @@ void TColorBox::ApplyBounds(const TBounds& bounds) {
   SendMessageW(Handle(), CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
   SendMessageW(Handle(), CB_SETITEMHEIGHT, 0, field);
   if (Handle()) {
-    SetWindowPos(Handle(), nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height + field * dropDownCount_ + 2,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(Handle(), nullptr, bounds.Left, bounds.Top, bounds.Width,
+                 bounds.Height + field * dropDownCount_ + 2, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   RecordBounds(bounds);
 }
@@ -743,8 +770,11 @@ void TColorBox::DrawEntry(const DRAWITEMSTRUCT& item) {
   text.left = swatch.right + 4;
   TSelectObject font(dc, FontHandle());
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  DrawTextW(dc, e.Name.c_str(), static_cast<int>(e.Name.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SetTextColor(dc, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                               : selected ? COLOR_HIGHLIGHTTEXT
+                                          : COLOR_WINDOWTEXT));
+  DrawTextW(dc, e.Name.c_str(), static_cast<int>(e.Name.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &item.rcItem);
 }
 
@@ -931,7 +961,8 @@ void TImageList::CreateHandle(TLoader& loader) {
   if (!handle_) throw std::runtime_error("cannot create the image list " + TLoader::Narrow(Name()));
   for (std::size_t i = 0; i < names_.size(); ++i) {
     std::wstring resource;
-    for (const wchar_t c : names_[i]) resource += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    for (const wchar_t c : names_[i])
+      resource += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
     const auto bytes = FindResourceBytes(Owner().ResourceModule(), resource, L"PNG");
     if (!bytes) loader.Fail(nameLines_[i], "no PNG resource " + TLoader::Narrow(resource));
     TPicture picture;
@@ -960,7 +991,8 @@ void TImageList::Draw(HDC dc, int x, int y, int index) const {
 // ---------------------------------------------------------------------------------
 // Classes by name
 
-std::unique_ptr<TComponent> CreateComponent(TForm& owner, const std::wstring& name, const std::wstring& className) {
+std::unique_ptr<TComponent> CreateComponent(TForm& owner, const std::wstring& name,
+                                            const std::wstring& className) {
   using TMaker = std::function<std::unique_ptr<TComponent>()>;
   const std::pair<std::wstring_view, TMaker> makers[] = {
       {L"TPanel", [&] { return std::make_unique<TPanel>(owner, name, className); }},

@@ -18,7 +18,8 @@ class TPageControl;
 
 // Creates the component for a description class name (TPanel, TCheckBoxW, ...), or
 // nullptr when the toolkit has no such class.
-std::unique_ptr<TComponent> CreateComponent(TForm& owner, const std::wstring& name, const std::wstring& className);
+std::unique_ptr<TComponent> CreateComponent(TForm& owner, const std::wstring& name,
+                                            const std::wstring& className);
 
 class TPanel : public TControl {
  public:

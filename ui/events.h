@@ -28,7 +28,8 @@ struct TOwnerDrawState {
 };
 
 using TNotifyEvent = std::function<void(TObject* sender)>;
-using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
+using TMouseEvent =
+    std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
 using TMouseWheelEvent =
@@ -52,8 +53,9 @@ struct THandlerEntry {
 template <class F, class... Args>
 THandlerEntry<F> Handler(std::wstring_view name, void (F::*method)(Args...)) {
   return {name, [method](F& form) {
-            return TEventHandler(std::in_place_type<std::function<void(Args...)>>,
-                                 [&form, method](Args... args) { (form.*method)(std::forward<Args>(args)...); });
+            return TEventHandler(
+                std::in_place_type<std::function<void(Args...)>>,
+                [&form, method](Args... args) { (form.*method)(std::forward<Args>(args)...); });
           }};
 }
 

@@ -76,7 +76,8 @@ void TForm::LoadChildren(const TFormObject& object, TComponent& parent, TLoader&
     std::unique_ptr<TComponent> made = CreateComponent(*this, child.Name, child.ClassName);
     if (!made) loader.Fail(child.Line, "unknown class " + TLoader::Narrow(child.ClassName));
     if (!parent.CanHold(*made)) {
-      loader.Fail(child.Line, TLoader::Narrow(parent.ClassName()) + " cannot hold " + TLoader::Narrow(child.ClassName));
+      loader.Fail(child.Line,
+                  TLoader::Narrow(parent.ClassName()) + " cannot hold " + TLoader::Narrow(child.ClassName));
     }
     if (!child.Name.empty() && FindComponent(child.Name)) {
       loader.Fail(child.Line, "a second component named " + TLoader::Narrow(child.Name));
@@ -120,16 +121,16 @@ bool TForm::ReadProperty(const TFormProperty& p, TLoader& loader) {
   } else if (SameName(n, L"ClientHeight")) {
     clientSizeRaw_ = TSize{clientSizeRaw_ ? clientSizeRaw_->Width : 0, loader.Int(p)};
   } else if (SameName(n, L"Position")) {
-    static constexpr TFormPosition kPositions[] = {TFormPosition::poDesigned,      TFormPosition::poDefault,
-                                                   TFormPosition::poDefault,       TFormPosition::poDefault,
-                                                   TFormPosition::poScreenCenter,  TFormPosition::poDesktopCenter,
-                                                   TFormPosition::poMainFormCenter, TFormPosition::poOwnerFormCenter};
-    position_ = kPositions[loader.Choice(p, {L"poDesigned", L"poDefault", L"poDefaultPosOnly", L"poDefaultSizeOnly",
-                                             L"poScreenCenter", L"poDesktopCenter", L"poMainFormCenter",
-                                             L"poOwnerFormCenter"})];
+    static constexpr TFormPosition kPositions[] = {
+        TFormPosition::poDesigned,       TFormPosition::poDefault,        TFormPosition::poDefault,
+        TFormPosition::poDefault,        TFormPosition::poScreenCenter,   TFormPosition::poDesktopCenter,
+        TFormPosition::poMainFormCenter, TFormPosition::poOwnerFormCenter};
+    position_ = kPositions[loader.Choice(
+        p, {L"poDesigned", L"poDefault", L"poDefaultPosOnly", L"poDefaultSizeOnly", L"poScreenCenter",
+            L"poDesktopCenter", L"poMainFormCenter", L"poOwnerFormCenter"})];
   } else if (SameName(n, L"BorderStyle")) {
-    borderStyle_ = loader.Choice(p, {L"bsNone", L"bsSingle", L"bsSizeable", L"bsDialog", L"bsToolWindow",
-                                     L"bsSizeToolWin"});
+    borderStyle_ = loader.Choice(
+        p, {L"bsNone", L"bsSingle", L"bsSizeable", L"bsDialog", L"bsToolWindow", L"bsSizeToolWin"});
   } else if (SameName(n, L"BorderIcons")) {
     loader.Set(p, {L"biSystemMenu", L"biMinimize", L"biMaximize", L"biHelp"});
   } else if (SameName(n, L"KeyPreview")) {
@@ -164,11 +165,14 @@ bool TForm::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 DWORD TForm::WindowStyle() const {
   switch (borderStyle_) {
-    case 0: return WS_POPUP | WS_CLIPCHILDREN;
+    case 0:
+      return WS_POPUP | WS_CLIPCHILDREN;
     case 1:
     case 3:
-    case 4: return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    default: return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    case 4:
+      return WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    default:
+      return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
   }
 }
 
@@ -181,7 +185,8 @@ void TForm::CreateHandle(TLoader& loader) {
   const TBounds outer = loader.Scale(designRaw_);
   const TWindowParams params = WindowParams();
   std::optional<TSize> client;
-  if (clientSizeRaw_) client = TSize{loader.Scale(clientSizeRaw_->Width), loader.Scale(clientSizeRaw_->Height)};
+  if (clientSizeRaw_)
+    client = TSize{loader.Scale(clientSizeRaw_->Width), loader.Scale(clientSizeRaw_->Height)};
   int width = outer.Width, height = outer.Height;
   if (client) {
     RECT r{0, 0, client->Width, client->Height};
@@ -196,8 +201,8 @@ void TForm::CreateHandle(TLoader& loader) {
     x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   }
-  HWND window = CreateWindowExW(params.ExStyle, params.WindowClass, params.Text.c_str(), params.Style, x, y, width,
-                                height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  HWND window = CreateWindowExW(params.ExStyle, params.WindowClass, params.Text.c_str(), params.Style, x, y,
+                                width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) {
     throw std::runtime_error("cannot create the window " + TLoader::Narrow(Name()) + " (error " +
                              std::to_string(GetLastError()) + ")");
@@ -243,9 +248,10 @@ HFONT TForm::FontHandle(const TFontSpec& font) {
   for (const auto& [spec, handle] : fonts_) {
     if (spec == font) return handle.get();
   }
-  TFontHandle handle(CreateFontW(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, font.Italic, font.Underline,
-                                 font.StrikeOut, static_cast<DWORD>(font.Charset), OUT_DEFAULT_PRECIS,
-                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str()));
+  TFontHandle handle(CreateFontW(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, font.Italic,
+                                 font.Underline, font.StrikeOut, static_cast<DWORD>(font.Charset),
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str()));
   if (!handle) throw std::runtime_error("cannot create the font " + TLoader::Narrow(font.Name));
   fonts_.emplace_back(font, std::move(handle));
   return fonts_.back().second.get();
@@ -263,9 +269,9 @@ HBRUSH TForm::Brush(TColor color) {
 
 HWND TForm::HintWindow() {
   if (!hintWindow_ && Handle()) {
-    hintWindow_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                                      GetModuleHandleW(nullptr), nullptr));
+    hintWindow_.reset(CreateWindowExW(
+        WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr, GetModuleHandleW(nullptr), nullptr));
     if (hintWindow_) SendMessageW(hintWindow_.get(), TTM_ACTIVATE, Application.ShowHint() ? TRUE : FALSE, 0);
   }
   return hintWindow_.get();
@@ -361,14 +367,16 @@ bool TForm::DialogKey(const MSG& message) {
   }
   if (message.wParam == VK_RETURN) {
     // A memo that takes line breaks keeps the key; otherwise it presses the default button.
-    if (focus && (GetWindowLongPtrW(focus, GWL_STYLE) & (ES_MULTILINE | ES_WANTRETURN)) == (ES_MULTILINE | ES_WANTRETURN)) {
+    if (focus && (GetWindowLongPtrW(focus, GWL_STYLE) & (ES_MULTILINE | ES_WANTRETURN)) ==
+                     (ES_MULTILINE | ES_WANTRETURN)) {
       wchar_t cls[16] = {};
       GetClassNameW(focus, cls, 16);
       if (SameName(cls, L"Edit")) return false;
     }
     for (const auto& c : components_) {
       auto* button = dynamic_cast<TButton*>(c.get());
-      if (button && button->Default() && IsWindowVisible(button->Handle()) && IsWindowEnabled(button->Handle())) {
+      if (button && button->Default() && IsWindowVisible(button->Handle()) &&
+          IsWindowEnabled(button->Handle())) {
         button->Click();
         return true;
       }
@@ -399,10 +407,17 @@ void TForm::Close() {
     return;
   }
   switch (action) {
-    case TCloseAction::caHide: ShowWindow(Handle(), SW_HIDE); break;
-    case TCloseAction::caMinimize: ShowWindow(Handle(), SW_MINIMIZE); break;
-    case TCloseAction::caFree: DestroyHandle(); break;
-    case TCloseAction::caNone: break;
+    case TCloseAction::caHide:
+      ShowWindow(Handle(), SW_HIDE);
+      break;
+    case TCloseAction::caMinimize:
+      ShowWindow(Handle(), SW_MINIMIZE);
+      break;
+    case TCloseAction::caFree:
+      DestroyHandle();
+      break;
+    case TCloseAction::caNone:
+      break;
   }
 }
 
@@ -467,7 +482,8 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER: {
       LRESULT result = 0;
-      if (TComponent* c = ComponentById(static_cast<int>(wParam)); c && c->Notify(message, wParam, lParam, result)) {
+      if (TComponent* c = ComponentById(static_cast<int>(wParam));
+          c && c->Notify(message, wParam, lParam, result)) {
         return result;
       }
       break;

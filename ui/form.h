@@ -27,7 +27,14 @@ namespace ui {
 
 class TButton;
 
-enum class TFormPosition { poDesigned, poDefault, poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter };
+enum class TFormPosition {
+  poDesigned,
+  poDefault,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
+};
 
 class TForm : public TControl {
  public:

@@ -129,7 +129,9 @@ class Parser {
     for (;;) {
       SkipBlanks();
       const int itemLine = line_;
-      if (AtEnd()) Fail(itemLine, "missing 'end' of object '" + Narrow(object.Name) + "' opened on line " + std::to_string(line));
+      if (AtEnd())
+        Fail(itemLine,
+             "missing 'end' of object '" + Narrow(object.Name) + "' opened on line " + std::to_string(line));
       const std::string_view word = ReadWord();
       if (word.empty()) Fail(itemLine, "expected a property name, 'object' or 'end'" + Found());
       if (SameWord(word, "end")) break;

@@ -32,10 +32,10 @@ struct TFormValue {
   enum class TKind { Integer, Identifier, String, Set, List, Items };
   TKind Kind = TKind::Integer;
   std::int32_t Integer = 0;
-  std::wstring Text;                 // Identifier or String
-  std::vector<std::wstring> Names;   // Set: its members in written order
-  std::vector<TFormValue> Values;    // List "( ... )"
-  std::vector<TFormItem> Items;      // Items "< item ... end >"
+  std::wstring Text;                // Identifier or String
+  std::vector<std::wstring> Names;  // Set: its members in written order
+  std::vector<TFormValue> Values;   // List "( ... )"
+  std::vector<TFormItem> Items;     // Items "< item ... end >"
 };
 
 struct TFormProperty {

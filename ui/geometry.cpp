@@ -78,8 +78,9 @@ std::vector<TBounds> ArrangeChildren(std::span<const TLayoutChild> children, TSi
     for (std::size_t i = 0; i < children.size(); ++i) {
       if (children[i].Align == align && children[i].Visible) order.push_back(i);
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return outermostFirst(children[a].Design, children[b].Design); });
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return outermostFirst(children[a].Design, children[b].Design);
+    });
     for (const std::size_t i : order) {
       const TSizeConstraints& k = children[i].Constraints;
       TBounds& b = result[i];
@@ -120,7 +121,8 @@ std::vector<TBounds> ArrangeChildren(std::span<const TLayoutChild> children, TSi
 }
 
 std::int16_t UpDownPosition(std::int32_t value, std::int16_t min, std::int16_t max) {
-  const auto low = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu));
+  const auto low =
+      static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(value) & 0xFFFFu));
   const std::int16_t lo = std::min(min, max), hi = std::max(min, max);
   return std::clamp(low, lo, hi);
 }

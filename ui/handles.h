@@ -1,6 +1,7 @@
 #pragma once
 // Owners for the Win32 handles the toolkit creates: each is released exactly once.
 #include <windows.h>
+// These need windows.h before them.
 #include <commctrl.h>
 
 #include <utility>

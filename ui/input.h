@@ -13,7 +13,9 @@ class TShiftState {
   constexpr TShiftState() = default;
   constexpr bool Contains(TShiftState s) const { return (bits_ & s.bits_) == s.bits_ && s.bits_ != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
-  constexpr TShiftState operator|(TShiftState s) const { return TShiftState(static_cast<std::uint8_t>(bits_ | s.bits_)); }
+  constexpr TShiftState operator|(TShiftState s) const {
+    return TShiftState(static_cast<std::uint8_t>(bits_ | s.bits_));
+  }
   constexpr bool operator==(const TShiftState&) const = default;
   constexpr std::uint8_t Bits() const { return bits_; }
   static constexpr TShiftState FromBits(std::uint8_t bits) { return TShiftState(bits); }

@@ -36,12 +36,18 @@ namespace {
 
 const char* KindName(TFormValue::TKind kind) {
   switch (kind) {
-    case TFormValue::TKind::Integer: return "an integer";
-    case TFormValue::TKind::Identifier: return "an identifier";
-    case TFormValue::TKind::String: return "a string";
-    case TFormValue::TKind::Set: return "a set";
-    case TFormValue::TKind::List: return "a list";
-    case TFormValue::TKind::Items: return "an item list";
+    case TFormValue::TKind::Integer:
+      return "an integer";
+    case TFormValue::TKind::Identifier:
+      return "an identifier";
+    case TFormValue::TKind::String:
+      return "a string";
+    case TFormValue::TKind::Set:
+      return "a set";
+    case TFormValue::TKind::List:
+      return "a list";
+    case TFormValue::TKind::Items:
+      return "an item list";
   }
   return "a value";
 }
@@ -50,7 +56,8 @@ const char* KindName(TFormValue::TKind kind) {
 
 std::int32_t TLoader::Int(const TFormProperty& p) const {
   if (p.Value.Kind != TFormValue::TKind::Integer) {
-    Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected an integer, found " + KindName(p.Value.Kind));
+    Fail(p.Line,
+         CurrentName() + "." + Narrow(p.Name) + ": expected an integer, found " + KindName(p.Value.Kind));
   }
   return p.Value.Integer;
 }
@@ -65,7 +72,8 @@ bool TLoader::Bool(const TFormProperty& p) const {
 
 std::wstring TLoader::String(const TFormProperty& p) const {
   if (p.Value.Kind != TFormValue::TKind::String) {
-    Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a string, found " + KindName(p.Value.Kind));
+    Fail(p.Line,
+         CurrentName() + "." + Narrow(p.Name) + ": expected a string, found " + KindName(p.Value.Kind));
   }
   return p.Value.Text;
 }
@@ -88,7 +96,8 @@ int TLoader::Choice(const TFormProperty& p, std::initializer_list<std::wstring_v
   Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": unknown value " + Narrow(value));
 }
 
-std::vector<std::wstring> TLoader::Set(const TFormProperty& p, std::initializer_list<std::wstring_view> allowed) const {
+std::vector<std::wstring> TLoader::Set(const TFormProperty& p,
+                                       std::initializer_list<std::wstring_view> allowed) const {
   if (p.Value.Kind != TFormValue::TKind::Set) {
     Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a set, found " + KindName(p.Value.Kind));
   }

@@ -46,10 +46,11 @@ class TLoader {
   // The position of the identifier among `names` (compared without regard to case).
   int Choice(const TFormProperty& p, std::initializer_list<std::wstring_view> names) const;
   // The set's members, each of which must be among `allowed`.
-  std::vector<std::wstring> Set(const TFormProperty& p, std::initializer_list<std::wstring_view> allowed) const;
+  std::vector<std::wstring> Set(const TFormProperty& p,
+                                std::initializer_list<std::wstring_view> allowed) const;
   bool SetHas(const std::vector<std::wstring>& set, std::wstring_view name) const;
   TColor Color(const TFormProperty& p) const;
-  std::vector<std::wstring> Strings(const TFormProperty& p) const;  // ( 'a' 'b' )
+  std::vector<std::wstring> Strings(const TFormProperty& p) const;   // ( 'a' 'b' )
   std::vector<std::int32_t> Integers(const TFormProperty& p) const;  // ( 1 2 )
 
   // Binds the handler named by the property's value to `target`; the handler must have

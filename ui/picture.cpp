@@ -1,9 +1,11 @@
 #include "ui/picture.h"
 
+// GDI+ needs the COM declarations first.
 #include <objidl.h>
 #include <shlwapi.h>
-
+// clang-format off
 #include <gdiplus.h>
+// clang-format on
 
 #include <cstring>
 #include <memory>
@@ -53,7 +55,8 @@ void EnsureGdiplus() {
 
 TPicture TPicture::FromPng(std::span<const std::uint8_t> bytes) {
   EnsureGdiplus();
-  std::unique_ptr<IStream, TReleaseStream> stream(SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
+  std::unique_ptr<IStream, TReleaseStream> stream(
+      SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));
   if (!stream) throw std::runtime_error("out of memory reading a picture");
   Gdiplus::GpBitmap* raw = nullptr;
   if (gp::GdipCreateBitmapFromStream(stream.get(), &raw) != Gdiplus::Ok || !raw) {
@@ -63,7 +66,8 @@ TPicture TPicture::FromPng(std::span<const std::uint8_t> bytes) {
   UINT width = 0, height = 0;
   gp::GdipGetImageWidth(bitmap.get(), &width);
   gp::GdipGetImageHeight(bitmap.get(), &height);
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) throw std::runtime_error("bad picture size");
+  if (width == 0 || height == 0 || width > 16384 || height > 16384)
+    throw std::runtime_error("bad picture size");
   Gdiplus::Rect area(0, 0, static_cast<INT>(width), static_cast<INT>(height));
   Gdiplus::BitmapData data{};
   if (gp::GdipBitmapLockBits(bitmap.get(), &area, Gdiplus::ImageLockModeRead, PixelFormat32bppARGB, &data) !=
@@ -72,15 +76,16 @@ TPicture TPicture::FromPng(std::span<const std::uint8_t> bytes) {
   }
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
   for (UINT y = 0; y < height; ++y) {
-    std::memcpy(&pixels[static_cast<std::size_t>(y) * width], static_cast<const std::uint8_t*>(data.Scan0) + y * data.Stride,
-                width * 4u);
+    std::memcpy(&pixels[static_cast<std::size_t>(y) * width],
+                static_cast<const std::uint8_t*>(data.Scan0) + y * data.Stride, width * 4u);
   }
   gp::GdipBitmapUnlockBits(bitmap.get(), &data);
   return FromPixels(static_cast<int>(width), static_cast<int>(height), std::move(pixels));
 }
 
 TPicture TPicture::FromPixels(int width, int height, std::vector<std::uint32_t> argb) {
-  if (width < 0 || height < 0 || argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+  if (width < 0 || height < 0 ||
+      argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     throw std::invalid_argument("picture size does not match its pixels");
   }
   TPicture p;
@@ -125,8 +130,8 @@ void TPicture::Draw(HDC dc, const RECT& dest) const {
   TSelectObject select(source.get(), dib.get());
   const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   SetStretchBltMode(dc, COLORONCOLOR);
-  AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.get(), 0, 0, width_,
-             height_, blend);
+  AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.get(), 0, 0,
+             width_, height_, blend);
 }
 
 TBitmap32::TBitmap32(int width, int height, COLORREF fill) : width_(width), height_(height) {

@@ -14,7 +14,8 @@ class TForm;
 
 // A hook asked first whenever a stored description is read; true when it has read the
 // component itself. Unset (nullptr) until a program sets it.
-using TReadComponentResourceHook = bool (*)(const std::string& resourceName, HMODULE module, TForm& component);
+using TReadComponentResourceHook = bool (*)(const std::string& resourceName, HMODULE module,
+                                            TForm& component);
 extern TReadComponentResourceHook ReadComponentResourceHook;
 
 // Reads `component` from the description named `resourceName` (module nullptr: the

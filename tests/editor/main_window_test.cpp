@@ -1,11 +1,12 @@
 // The editor's main window built from each of its stored descriptions, compared control
 // by control with the expected table; its minimum size, its resizing, its scaling at
 // another pixels per inch, and the window language the program's hook chooses.
+#include <gtest/gtest.h>
 #include <windows.h>
+// These need windows.h before them.
 #include <commctrl.h>
 
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -133,7 +134,8 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
       const auto* pages = page->PageControl();
       int index = 0;
       while (pages->Pages(index) != page) ++index;
-      SendMessageW(pages->Handle(), TCM_GETITEMW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+      SendMessageW(pages->Handle(), TCM_GETITEMW, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&item));
       EXPECT_EQ(std::wstring(caption), text);
     } else if (control && !dynamic_cast<ui::TUpDown*>(c) && !dynamic_cast<ui::TColorBox*>(c) &&
                !dynamic_cast<ui::TListBox*>(c) && !dynamic_cast<ui::TPageControl*>(c)) {
@@ -174,7 +176,8 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
     if (auto* upDown = dynamic_cast<ui::TUpDown*>(c)) {
       EXPECT_EQ(std::to_wstring(upDown->Position()), start);
       int low = 0, high = 0;
-      SendMessageW(upDown->Handle(), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low), reinterpret_cast<LPARAM>(&high));
+      SendMessageW(upDown->Handle(), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                   reinterpret_cast<LPARAM>(&high));
       EXPECT_EQ(low, row.RangeMin);
       EXPECT_EQ(high, row.RangeMax);
       EXPECT_EQ(upDown->Min(), row.RangeMin);
@@ -195,7 +198,8 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
       info.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(ToolBarOf(*button), TB_GETTOOLTIPS, 0, 0));
       info.hdr.idFrom = static_cast<UINT_PTR>(button->Id());
       info.hdr.code = TTN_GETDISPINFOW;
-      SendMessageW(GetParent(ToolBarOf(*button)), WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+      SendMessageW(GetParent(ToolBarOf(*button)), WM_NOTIFY, info.hdr.idFrom,
+                   reinterpret_cast<LPARAM>(&info));
       ASSERT_NE(info.lpszText, nullptr);
       EXPECT_EQ(std::wstring(info.lpszText), expected);
     } else {
@@ -228,7 +232,8 @@ TEST_P(MainWindowFromEachDescription, StartsAsFormCreateLeavesIt) {
   EXPECT_EQ(form->colorNextFree->Selected(), ui::clNavy);
   EXPECT_EQ(form->Timer->Interval(), 500u);
   EXPECT_TRUE(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
-  for (const ui::TImageList* list : {form->ilMenuToolbarImages, form->ilToolBar, form->ilList, form->ilPlugImages}) {
+  for (const ui::TImageList* list :
+       {form->ilMenuToolbarImages, form->ilToolBar, form->ilList, form->ilPlugImages}) {
     EXPECT_EQ(ImageList_GetImageCount(list->Handle()), list->Count());
   }
   EXPECT_EQ(form->ilMenuToolbarImages->Count(), 11);
@@ -246,6 +251,21 @@ TEST_P(MainWindowFromEachDescription, StartsAsFormCreateLeavesIt) {
 
 INSTANTIATE_TEST_SUITE_P(Descriptions, MainWindowFromEachDescription,
                          testing::Values("TNIMBRELEDITORFORM", "EN", "RU"));
+
+TEST(MainWindow, ProgramResourcesHoldTheDescriptionsTheDefaultLayoutAndTheManifest) {
+  for (const wchar_t* name : {L"TNimbrelEditorForm", L"EN", L"RU"}) {
+    EXPECT_TRUE(ui::FindResourceBytes(nullptr, name, RT_RCDATA)) << common::WideToUtf8(name);
+  }
+  const auto en = *ui::FindResourceBytes(nullptr, L"EN", RT_RCDATA);
+  const auto builtIn = *ui::FindResourceBytes(nullptr, L"TNIMBRELEDITORFORM", RT_RCDATA);
+  EXPECT_TRUE(std::equal(en.begin(), en.end(), builtIn.begin(), builtIn.end()));  // one source serves both
+  const auto defaults = ui::FindResourceBytes(nullptr, L"#101", L"DEFAULTS");
+  ASSERT_TRUE(defaults);
+  ASSERT_GE(defaults->size(), 2u);
+  EXPECT_EQ((*defaults)[0], 0xFF);  // UTF-16LE with its byte-order mark
+  EXPECT_EQ((*defaults)[1], 0xFE);
+  EXPECT_TRUE(ui::FindResourceBytes(nullptr, L"#1", RT_MANIFEST));
+}
 
 TEST(MainWindow, MinimumWidthLeavesRoomForThePreview) {
   auto form = Build("EN");
@@ -281,23 +301,15 @@ TEST(MainWindow, ResizingGrowsOnlyTheRightHalf) {
     ui::TControl* control;
     ui::TBounds place;
   } cases[] = {
-      {form->pnProps, {0, 0, 462, 722}},
-      {form->GroupBox1, {4, 4, 272, 60}},
-      {form->tbCfg, {279, 16, 23, 45}},
-      {form->leContactHeight, {374, 24, 46, 21}},
-      {form->lbObjects, {4, 70, 429, 443}},
-      {form->tbObjectIndexes, {435, 70, 24, 443}},
-      {form->cbFixed, {8, 524, 378, 17}},
-      {form->pcCoords, {4, 547, 338, 171}},
-      {form->gbBools, {347, 562, 110, 156}},
-      {form->pnDrawingBoard, {462, 0, 725, 722}},
-      {form->tbMenu, {0, 0, 725, 26}},
-      {form->cbShowMoreContact, {123, 0, 578, 22}},
+      {form->pnProps, {0, 0, 462, 722}},        {form->GroupBox1, {4, 4, 272, 60}},
+      {form->tbCfg, {279, 16, 23, 45}},         {form->leContactHeight, {374, 24, 46, 21}},
+      {form->lbObjects, {4, 70, 429, 443}},     {form->tbObjectIndexes, {435, 70, 24, 443}},
+      {form->cbFixed, {8, 524, 378, 17}},       {form->pcCoords, {4, 547, 338, 171}},
+      {form->gbBools, {347, 562, 110, 156}},    {form->pnDrawingBoard, {462, 0, 725, 722}},
+      {form->tbMenu, {0, 0, 725, 26}},          {form->cbShowMoreContact, {123, 0, 578, 22}},
       {form->pbDrawingArea, {0, 26, 626, 600}},  // stops at its maximum width
-      {form->panelS, {0, 626, 725, 72}},
-      {form->cbDrawFrame, {5, 6, 633, 16}},
-      {form->colorFrame, {642, 3, 81, 22}},
-      {form->tbActions, {0, 698, 725, 24}},
+      {form->panelS, {0, 626, 725, 72}},        {form->cbDrawFrame, {5, 6, 633, 16}},
+      {form->colorFrame, {642, 3, 81, 22}},     {form->tbActions, {0, 698, 725, 24}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PlaceOf(c.control->Handle()), c.place) << common::WideToUtf8(c.control->Name());
@@ -307,7 +319,8 @@ TEST(MainWindow, ResizingGrowsOnlyTheRightHalf) {
 TEST(MainWindow, ScalesFontAndControlsAt144PixelsPerInch) {
   auto form = Build("EN", 144);
   LOGFONTW font{};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->cbFixed->Handle(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->cbFixed->Handle(), WM_GETFONT, 0, 0)), sizeof(font),
+             &font);
   EXPECT_EQ(font.lfHeight, -17);  // -11 * 144 / 96, rounded
   EXPECT_EQ(std::wstring(font.lfFaceName), L"Tahoma");
 
@@ -327,13 +340,15 @@ TEST(MainWindow, ScalesFontAndControlsAt144PixelsPerInch) {
   GetClientRect(form->Handle(), &client);
   EXPECT_EQ(client.right, ui::MulDivRound(787, m, 13));
   EXPECT_EQ(client.bottom, ui::MulDivRound(572, m, 13));
-  for (const auto& [control, stored] : {std::pair<ui::TControl*, ui::TBounds>{form->GroupBox1, {4, 4, 272, 60}},
-                                        {form->leContactHeight, {374, 24, 46, 21}},
-                                        {form->udContactHeight, {420, 24, 15, 21}},
-                                        {form->cbFixed, {8, 374, 378, 17}},
-                                        {form->gbBools, {347, 412, 110, 156}},
-                                        {form->leLeftOffset, {52, 14, 65, 21}}}) {
-    EXPECT_EQ(PlaceOf(control->Handle()), ui::ScaleBounds(stored, m, 13)) << common::WideToUtf8(control->Name());
+  for (const auto& [control, stored] :
+       {std::pair<ui::TControl*, ui::TBounds>{form->GroupBox1, {4, 4, 272, 60}},
+        {form->leContactHeight, {374, 24, 46, 21}},
+        {form->udContactHeight, {420, 24, 15, 21}},
+        {form->cbFixed, {8, 374, 378, 17}},
+        {form->gbBools, {347, 412, 110, 156}},
+        {form->leLeftOffset, {52, 14, 65, 21}}}) {
+    EXPECT_EQ(PlaceOf(control->Handle()), ui::ScaleBounds(stored, m, 13))
+        << common::WideToUtf8(control->Name());
   }
   EXPECT_EQ(PlaceOf(form->pnProps->Handle()).Width, ui::MulDivRound(462, m, 13));
   EXPECT_EQ(form->Constraints().MinWidth, ui::MulDivRound(462, m, 13) + 136 - GetSystemMetrics(SM_CXVSCROLL));

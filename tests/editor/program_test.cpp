@@ -1,8 +1,7 @@
 // NimbrelEditor.exe as the user starts it: it shows its window in the language asked
 // for and ends with exit code 0 when the window is closed.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -28,7 +27,8 @@ BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
   GetWindowThreadProcessId(window, &process);
   wchar_t title[64] = {};
   GetWindowTextW(window, title, 64);
-  if (process != found->process || std::wstring(title) != L"Nimbrel Editor" || !IsWindowVisible(window)) return TRUE;
+  if (process != found->process || std::wstring(title) != L"Nimbrel Editor" || !IsWindowVisible(window))
+    return TRUE;
   found->window = window;
   return FALSE;
 }
@@ -47,7 +47,8 @@ DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
     ADD_FAILURE() << "cannot start the program, error " << GetLastError();
     return 255;
   }
@@ -80,7 +81,10 @@ DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption) {
 
 TEST(NimbrelEditorProgram, ShowsItsWindowAndEndsWithCodeZeroWhenClosed) {
   EXPECT_EQ(RunAndClose(L"", L"Full view"), 0u);
-  EXPECT_EQ(RunAndClose(L"/ru", L"\u0420\u0430\u0437\u0432\u0451\u0440\u043d\u0443\u0442\u044b\u0439 \u0432\u0438\u0434"), 0u);
+  EXPECT_EQ(
+      RunAndClose(L"/ru",
+                  L"\u0420\u0430\u0437\u0432\u0451\u0440\u043d\u0443\u0442\u044b\u0439 \u0432\u0438\u0434"),
+      0u);
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ TEST(GetLangFromCmdLine, TheLastExactSwitchWins) {
       {{L"/russian"}, ""},
       {{L"/ru", L"/EN"}, "RU"},
   };
-  for (const auto& c : cases) EXPECT_EQ(GetLangFromCmdLine(c.args), c.expected) << testing::PrintToString(c.args);
+  for (const auto& c : cases)
+    EXPECT_EQ(GetLangFromCmdLine(c.args), c.expected) << testing::PrintToString(c.args);
 }
 
 TEST(FormDescriptionName, SwitchesOverrideTheUserLanguage) {

@@ -73,10 +73,11 @@ TEST(ParseFormText, ReadsNestedObjectsAndEveryKindOfValue) {
 
 TEST(ParseFormText, CharacterCodesCarryUtf16UnitsOutsideTheCodePage) {
   // The Russian word for "Height" and a character outside the BMP as its two halves.
-  const TFormObject root = ParseFormText(
-      "object F: TF\n  A = #1042#1099#1089#1086#1090#1072\n  B = 'x'#55357#56832\nend");
+  const TFormObject root =
+      ParseFormText("object F: TF\n  A = #1042#1099#1089#1086#1090#1072\n  B = 'x'#55357#56832\nend");
   EXPECT_EQ(ValueOf(root, L"A").Text, std::wstring({0x0412, 0x044B, 0x0441, 0x043E, 0x0442, 0x0430}));
-  EXPECT_EQ(ValueOf(root, L"B").Text, std::wstring({L'x', static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}));
+  EXPECT_EQ(ValueOf(root, L"B").Text,
+            std::wstring({L'x', static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}));
 }
 
 TEST(ParseFormText, IntegersKeepTheirFullRange) {

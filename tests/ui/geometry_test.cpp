@@ -41,7 +41,8 @@ TEST(ArrangeChildren, StacksAlignedChildrenAndStopsTheClientAtItsMaximum) {
   const TSize design{325, 572};
   auto at = [&](TSize client) { return ArrangeChildren(children, design, client); };
 
-  EXPECT_EQ(at(design), (std::vector<TBounds>{{0, 548, 325, 24}, {0, 0, 325, 26}, {0, 26, 325, 450}, {0, 476, 325, 72}}));
+  EXPECT_EQ(at(design),
+            (std::vector<TBounds>{{0, 548, 325, 24}, {0, 0, 325, 26}, {0, 26, 325, 450}, {0, 476, 325, 72}}));
   EXPECT_EQ(at({900, 700}),
             (std::vector<TBounds>{{0, 676, 900, 24}, {0, 0, 900, 26}, {0, 26, 626, 578}, {0, 604, 900, 72}}));
   EXPECT_EQ(at({50, 572})[2], (TBounds{0, 26, 111, 450}));  // the minimum holds even where space lacks
@@ -89,7 +90,8 @@ TEST(ArrangeChildren, AnchorsFollowTheParentsGrowth) {
     EXPECT_EQ(ArrangeChildren(one, design, grown)[0], c.grownPlace) << c.place.Left << "," << c.place.Top;
     EXPECT_EQ(ArrangeChildren(one, design, shrunk)[0], c.shrunkPlace) << c.place.Left << "," << c.place.Top;
   }
-  const std::vector<TLayoutChild> small = {{{4, 4, 30, 30}, TAlign::alNone, {true, true, true, false}, {}, true}};
+  const std::vector<TLayoutChild> small = {
+      {{4, 4, 30, 30}, TAlign::alNone, {true, true, true, false}, {}, true}};
   EXPECT_EQ(ArrangeChildren(small, {100, 100}, {50, 100})[0].Width, 0);
 }
 
@@ -98,12 +100,13 @@ TEST(UpDownPosition, TakesTheLow16BitsSignedThenClamps) {
     std::int32_t value;
     std::int16_t min, max, expected;
   } cases[] = {
-      {5, 0, 300, 5},         {0, 0, 300, 0},        {300, 0, 300, 300},     {-1, 0, 300, 0},
-      {301, 0, 300, 300},     {1000, 0, 1000, 1000}, {65536 + 7, 0, 1000, 7}, {70000, 0, 1000, 1000},
-      {0x8000, 0, 1000, 0},   {0xFFFF, 0, 1000, 0},  {-5, -10, 10, -5},      {20, 10, -10, 10},
+      {5, 0, 300, 5},       {0, 0, 300, 0},        {300, 0, 300, 300},      {-1, 0, 300, 0},
+      {301, 0, 300, 300},   {1000, 0, 1000, 1000}, {65536 + 7, 0, 1000, 7}, {70000, 0, 1000, 1000},
+      {0x8000, 0, 1000, 0}, {0xFFFF, 0, 1000, 0},  {-5, -10, 10, -5},       {20, 10, -10, 10},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(UpDownPosition(c.value, c.min, c.max), c.expected) << c.value << " in " << c.min << ".." << c.max;
+    EXPECT_EQ(UpDownPosition(c.value, c.min, c.max), c.expected)
+        << c.value << " in " << c.min << ".." << c.max;
   }
 }
 

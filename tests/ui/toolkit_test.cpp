@@ -1,9 +1,9 @@
 // The window toolkit under Wine: forms built from descriptions, the controls' event
 // rules, layout, pictures, and the errors of descriptions that do not fit.
-#include <windows.h>
-#include <commctrl.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
+// These need windows.h before them.
+#include <commctrl.h>
 
 #include <functional>
 #include <memory>
@@ -287,7 +287,9 @@ class TTestForm : public TForm {
     events.push_back(L"preview " + std::to_wstring(key));
     if (key == VK_F6) key = 0;
   }
-  void ListKey(TObject*, std::uint16_t& key, TShiftState) { events.push_back(L"key " + std::to_wstring(key)); }
+  void ListKey(TObject*, std::uint16_t& key, TShiftState) {
+    events.push_back(L"key " + std::to_wstring(key));
+  }
 
   std::vector<std::wstring> events;
   std::vector<int> drawn, measured;
@@ -300,11 +302,11 @@ class TTestForm : public TForm {
   static const std::vector<THandlerEntry<TTestForm>>& Table() {
     using F = TTestForm;
     static const std::vector<THandlerEntry<F>> table = {
-        Handler(L"FormCreate", &F::FormCreate),   Handler(L"FormResize", &F::FormResize),
-        Handler(L"Clicked", &F::Clicked),         Handler(L"Changed", &F::Changed),
-        Handler(L"Painted", &F::Painted),         Handler(L"Ticked", &F::Ticked),
-        Handler(L"DrawItem", &F::DrawItem),       Handler(L"MeasureItem", &F::MeasureItem),
-        Handler(L"MouseDown", &F::MouseDown),     Handler(L"PreviewKey", &F::PreviewKey),
+        Handler(L"FormCreate", &F::FormCreate), Handler(L"FormResize", &F::FormResize),
+        Handler(L"Clicked", &F::Clicked),       Handler(L"Changed", &F::Changed),
+        Handler(L"Painted", &F::Painted),       Handler(L"Ticked", &F::Ticked),
+        Handler(L"DrawItem", &F::DrawItem),     Handler(L"MeasureItem", &F::MeasureItem),
+        Handler(L"MouseDown", &F::MouseDown),   Handler(L"PreviewKey", &F::PreviewKey),
         Handler(L"ListKey", &F::ListKey),
     };
     return table;
@@ -329,9 +331,9 @@ TEST(Toolkit, BuildsTheControlsOfTheDescription) {
     const wchar_t* name;
     TBounds place;
   } places[] = {
-      {L"Check", {8, 8, 120, 17}},  {L"Edit", {60, 60, 50, 21}},    {L"Spin", {110, 60, 15, 21}},
-      {L"List", {8, 90, 150, 100}}, {L"Paint", {170, 40, 200, 150}}, {L"Pages", {8, 200, 200, 90}},
-      {L"Colors", {220, 200, 100, 22}}, {L"Bar", {170, 8, 200, 26}}, {L"Blink", {24, 0, 30, 22}},
+      {L"Check", {8, 8, 120, 17}},      {L"Edit", {60, 60, 50, 21}},     {L"Spin", {110, 60, 15, 21}},
+      {L"List", {8, 90, 150, 100}},     {L"Paint", {170, 40, 200, 150}}, {L"Pages", {8, 200, 200, 90}},
+      {L"Colors", {220, 200, 100, 22}}, {L"Bar", {170, 8, 200, 26}},     {L"Blink", {24, 0, 30, 22}},
       {L"InPage", {4, 4, 80, 17}},
   };
   for (const auto& p : places) {
@@ -508,7 +510,8 @@ TEST(Toolkit, ToolBarPlacesItsItemsByTheirDescriptionAndTogglesCheckButtons) {
   b1.SetVisible(false);
   EXPECT_NE(SendMessageW(bar, TB_ISBUTTONHIDDEN, b1.Id(), 0), 0);
   EXPECT_EQ(form.events.size(), 1u);
-  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(bar, TB_GETIMAGELIST, 0, 0))), 2);
+  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(bar, TB_GETIMAGELIST, 0, 0))),
+            2);
 }
 
 TEST(Toolkit, PngPicturesKeepTheirTransparency) {
@@ -586,8 +589,8 @@ TEST(Toolkit, ChildrenFollowAlignmentAndAnchorsWhenTheFormResizes) {
     const wchar_t* name;
     TBounds place;
   } places[] = {
-      {L"Panel", {0, 0, 500, 350}},       {L"List", {8, 90, 250, 150}}, {L"Paint", {270, 40, 200, 150}},
-      {L"Pages", {8, 250, 200, 90}},      {L"Check", {8, 8, 120, 17}},  {L"InPage", {4, 4, 80, 17}},
+      {L"Panel", {0, 0, 500, 350}},     {L"List", {8, 90, 250, 150}}, {L"Paint", {270, 40, 200, 150}},
+      {L"Pages", {8, 250, 200, 90}},    {L"Check", {8, 8, 120, 17}},  {L"InPage", {4, 4, 80, 17}},
       {L"Colors", {220, 200, 100, 22}},
   };
   for (const auto& p : places) {
@@ -606,7 +609,8 @@ TEST(Toolkit, PageControlReportsTabClicksButNotProgramChanges) {
 
   RECT tab{};
   SendMessageW(pages.Handle(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
-  SendMessageW(pages.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
+  SendMessageW(pages.Handle(), WM_LBUTTONDOWN, MK_LBUTTON,
+               At((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
   SendMessageW(pages.Handle(), WM_LBUTTONUP, 0, At((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2));
   EXPECT_EQ(pages.ActivePage(), &form.Get<TTabSheet>(L"Page2"));
   EXPECT_EQ(form.events, std::vector<std::wstring>{L"click Pages"});
@@ -626,18 +630,21 @@ TEST(Toolkit, DescriptionsThatDoNotFitFailWithTheirCause) {
       {"object C: TCheckBox\n  Align = alMiddle\nend", "unknown value alMiddle"},
       {"object C: TCheckBox\n  Anchors = [akLeft, akFront]\nend", "unknown member akFront"},
       {"object U: TUpDown\n  Associate = Nowhere\nend", "no suitable component named 'Nowhere'"},
-      {"object C: TCheckBox\nend\nobject U: TUpDown\n  Associate = C\nend", "no suitable component named 'C'"},
+      {"object C: TCheckBox\nend\nobject U: TUpDown\n  Associate = C\nend",
+       "no suitable component named 'C'"},
       {"object U: TUpDown\n  Max = 40000\nend", "fit 16 bits"},
       {"object B: TToolButton\nend", "cannot hold TToolButton"},
       {"object C: TCheckBox\n  object D: TCheckBox\n  end\nend", "TCheckBox cannot hold TCheckBox"},
       {"object C: TCheckBox\nend\nobject C: TCheckBox\nend", "a second component named C"},
-      {"object L: TImageList\n  Pictures = <\n    item\n      Name = 'nope'\n    end>\nend", "no PNG resource NOPE"},
+      {"object L: TImageList\n  Pictures = <\n    item\n      Name = 'nope'\n    end>\nend",
+       "no PNG resource NOPE"},
       {"object L: TImageList\n  Pictures = <\n    item\n      Name = 'rows_4x4'\n    end>\nend",
        "is 4x4, the list holds 16x16"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.child);
-    const std::string text = std::string("object TestForm: TTestForm\n  OnCreate = FormCreate\n") + c.child + "\nend\n";
+    const std::string text =
+        std::string("object TestForm: TTestForm\n  OnCreate = FormCreate\n") + c.child + "\nend\n";
     try {
       TTestForm form(text);
       ADD_FAILURE() << "accepted";
@@ -741,9 +748,11 @@ bool TestHook(const std::string& resourceName, HMODULE, TForm& component) {
   ++g_hookCalls;
   g_hookName = resourceName;
   if (!g_hookAnswers) return false;
-  const std::string text = "object TestForm: TTestForm\n  Caption = 'From hook'\n  OnCreate = FormCreate\nend\n";
-  ReadComponentFromText(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                        component);
+  const std::string text =
+      "object TestForm: TTestForm\n  Caption = 'From hook'\n  OnCreate = FormCreate\nend\n";
+  ReadComponentFromText(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+      component);
   return true;
 }
 
@@ -861,7 +870,8 @@ TEST(BuilderWindow, IsBuiltFromItsDescriptionAndKeepsTheLogFillingTheWindow) {
 TEST(BuilderWindow, ScalesAt144PixelsPerInch) {
   auto form = std::make_unique<TBuilderForm>(144);
   LOGFONTW font{};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->log->Handle(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->log->Handle(), WM_GETFONT, 0, 0)), sizeof(font),
+             &font);
   EXPECT_EQ(font.lfHeight, -17);
   TWindowDC dc(nullptr);
   HFONT handle = CreateFontIndirectW(&font);
