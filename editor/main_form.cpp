@@ -55,15 +55,20 @@ const std::vector<ui::THandlerEntry<F>>& Handlers() {
 
 TNimbrelEditorForm::TNimbrelEditorForm(std::int32_t pixelsPerInch)
     : ui::TForm(L"TNimbrelEditorForm", false, pixelsPerInch) {
-  NimbrelEditorForm = this;
-  SetHandlers(ui::BindHandlers(*this, Handlers()));
-  InitFromResource();
-  BindControls();
-  SetMessageHandler(WM_DROPFILES, [this](WPARAM drop, LPARAM) {
-    WMDropFiles(reinterpret_cast<HDROP>(drop));
-    return LRESULT{0};
-  });
-  DoCreate();
+  NimbrelEditorForm = this;  // the handlers may reach the window through it from FormCreate on
+  try {
+    SetHandlers(ui::BindHandlers(*this, Handlers()));
+    InitFromResource();
+    BindControls();
+    SetMessageHandler(WM_DROPFILES, [this](WPARAM drop, LPARAM) {
+      WMDropFiles(reinterpret_cast<HDROP>(drop));
+      return LRESULT{0};
+    });
+    DoCreate();
+  } catch (...) {
+    NimbrelEditorForm = nullptr;
+    throw;
+  }
 }
 
 TNimbrelEditorForm::~TNimbrelEditorForm() {

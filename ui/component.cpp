@@ -211,8 +211,7 @@ void TControl::CreateHandle(TLoader& loader) {
   DWORD style = params.Style | WS_CHILD | WS_CLIPSIBLINGS;
   if (visible_) style |= WS_VISIBLE;
   if (!enabled_) style |= WS_DISABLED;
-  if (tabStop_.value_or(false)) style |= WS_TABSTOP;
-  if (tabStop_ && !*tabStop_) style &= ~static_cast<DWORD>(WS_TABSTOP);
+  if (tabStop_) style = *tabStop_ ? style | WS_TABSTOP : style & ~static_cast<DWORD>(WS_TABSTOP);
   DWORD exStyle = params.ExStyle;
   if (IsContainer()) {
     style |= WS_CLIPCHILDREN;

@@ -367,6 +367,14 @@ TEST(MainWindow, DestroyingFreesTheOpenLayout) {
   EXPECT_EQ(NimbrelEditorForm, nullptr);
 }
 
+TEST(WindowLanguage, TheHookAnswersOnlyForTheMainWindowsExactClassName) {
+  ui::TForm other(L"Tfrm", true, 96);
+  for (const char* name : {"Tfrm", "TNIMBRELEDITORFORM", "tnimbreleditorform", ""}) {
+    EXPECT_FALSE(ReadFormResourceHook(name, GetModuleHandleW(nullptr), other)) << name;
+  }
+  EXPECT_EQ(other.Handle(), nullptr);
+}
+
 // Run once per environment by ctest: "--expect-lang=EN" or "RU" names what the user's
 // language and the other arguments on this command line must give.
 TEST(WindowLanguage, TheProgramsHookBuildsTheWindowInTheChosenLanguage) {
