@@ -1,0 +1,172 @@
+#pragma once
+// The editor's main window: the view switch, the object list and the property panel of
+// the selected object at the left; the file tool bar, the preview, the drawing options
+// and the preview toggles at the right.
+#include <windows.h>
+// These need windows.h before them.
+#include <shellapi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "layout/display_objects.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+
+namespace editor {
+
+class TNimbrelEditorForm : public ui::TForm {
+ public:
+  // Builds the window from its stored description (chosen by ReadFormResourceHook when
+  // the program has set it) at `pixelsPerInch`, then runs FormCreate.
+  explicit TNimbrelEditorForm(std::int32_t pixelsPerInch);
+  ~TNimbrelEditorForm() override;
+
+  // Controls, one field per control of the description.
+  ui::TPanel* pnProps = nullptr;
+  ui::TGroupBox* GroupBox1 = nullptr;
+  ui::TRadioButton* rbFull = nullptr;
+  ui::TRadioButton* rbCompact = nullptr;
+  ui::TCheckBox* cbShowDelim = nullptr;
+  ui::TToolBar* tbCfg = nullptr;
+  ui::TToolButton* tbCopy = nullptr;
+  ui::TToolButton* tbDefault = nullptr;
+  ui::TLabeledEdit* leContactHeight = nullptr;
+  ui::TUpDown* udContactHeight = nullptr;
+  ui::TListBox* lbObjects = nullptr;
+  ui::TToolBar* tbObjectIndexes = nullptr;
+  ui::TToolButton* tbMoveUp = nullptr;
+  ui::TToolButton* tbMoveDown = nullptr;
+  ui::TCheckBox* cbFixed = nullptr;
+  ui::TPageControl* pcCoords = nullptr;
+  ui::TTabSheet* tsCoords = nullptr;
+  ui::TLabeledEdit* leLeftOffset = nullptr;
+  ui::TUpDown* udLeft = nullptr;
+  ui::TCheckBox* cbLeftRelative = nullptr;
+  ui::TCheckBox* cbOffsetFromLeft = nullptr;
+  ui::TLabeledEdit* leTop = nullptr;
+  ui::TUpDown* udTop = nullptr;
+  ui::TCheckBox* cbTopRelative = nullptr;
+  ui::TCheckBox* cbOffsetFromTop = nullptr;
+  ui::TLabeledEdit* leWidth = nullptr;
+  ui::TUpDown* udWidth = nullptr;
+  ui::TCheckBox* cbWidthRelative = nullptr;
+  ui::TLabeledEdit* leHeight = nullptr;
+  ui::TUpDown* udHeight = nullptr;
+  ui::TCheckBox* cbHeightRelative = nullptr;
+  ui::TTabSheet* tsPushBounds = nullptr;
+  ui::TLabeledEdit* lePushLeft = nullptr;
+  ui::TUpDown* udPushLeft = nullptr;
+  ui::TCheckBox* cbPushRelative = nullptr;
+  ui::TCheckBox* cbPushOffsetFromLeft = nullptr;
+  ui::TLabeledEdit* lePushTop = nullptr;
+  ui::TUpDown* udPushTop = nullptr;
+  ui::TCheckBox* cbPushTopRelative = nullptr;
+  ui::TCheckBox* cbPushOffsetFromTop = nullptr;
+  ui::TLabeledEdit* lePushWidth = nullptr;
+  ui::TUpDown* udPushWidth = nullptr;
+  ui::TCheckBox* cbPushWidthRelative = nullptr;
+  ui::TLabeledEdit* lePushHeight = nullptr;
+  ui::TUpDown* udPushHeight = nullptr;
+  ui::TCheckBox* cbPushHeightRelative = nullptr;
+  ui::TGroupBox* gbBools = nullptr;
+  ui::TCheckBox* cbVisible = nullptr;
+  ui::TCheckBox* cbPushBoundaries = nullptr;
+  ui::TCheckBox* cbIgnorePushedBoundaries = nullptr;
+  ui::TCheckBox* cbMultLine = nullptr;
+  ui::TPanel* pnDrawingBoard = nullptr;
+  ui::TToolBar* tbMenu = nullptr;
+  ui::TToolButton* tbNew = nullptr;
+  ui::TToolButton* tbOpen = nullptr;
+  ui::TToolButton* tbSave = nullptr;
+  ui::TToolButton* tbSaveAs = nullptr;
+  ui::TToolButton* btnMagic = nullptr;
+  ui::TCheckBox* cbShowMoreContact = nullptr;
+  ui::TPaintBox* pbDrawingArea = nullptr;
+  ui::TPanel* panelS = nullptr;
+  ui::TCheckBox* cbDrawFrame = nullptr;
+  ui::TColorBox* colorFrame = nullptr;
+  ui::TCheckBox* chDrawCurrentFree = nullptr;
+  ui::TColorBox* colorCurFree = nullptr;
+  ui::TCheckBox* chDrawNextFree = nullptr;
+  ui::TColorBox* colorNextFree = nullptr;
+  ui::TToolBar* tbActions = nullptr;
+  ui::TToolButton* tbShowAvatar = nullptr;
+  ui::TToolButton* tbAuthSigns = nullptr;
+  ui::TToolButton* tbAdditionalIconsSigns = nullptr;
+  ui::TToolButton* tbPhoneSign = nullptr;
+  ui::TToolButton* tbClientSign = nullptr;
+  ui::TToolButton* tbBaloonSign = nullptr;
+  ui::TToolButton* tbEventSign = nullptr;
+  ui::TCheckBox* chBlink = nullptr;
+  ui::TToolButton* tbXstPicSign = nullptr;
+  ui::TToolButton* tbSubCounter = nullptr;
+  ui::TToolButton* tbPluginSigns = nullptr;
+  ui::TTimer* Timer = nullptr;
+  ui::TImageList* ilMenuToolbarImages = nullptr;
+  ui::TImageList* ilToolBar = nullptr;
+  ui::TImageList* ilList = nullptr;
+  ui::TImageList* ilPlugImages = nullptr;
+
+  // The window's own life.
+  void FormCreate(ui::TObject* Sender);
+  void SetMinimumWidths();
+  void FormResize(ui::TObject* Sender);
+  void FormDestroy(ui::TObject* Sender);
+
+  // Handlers of the other parts of the editor, bound by the description.
+  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+  void FormShow(ui::TObject* Sender);
+  void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  void FormMouseWheel(ui::TObject* Sender, ui::TShiftState Shift, int WheelDelta, POINT MousePos,
+                      bool& Handled);
+  void pcConfigsChange(ui::TObject* Sender);
+  void cbShowDelimClick(ui::TObject* Sender);
+  void tbFullCopyClick(ui::TObject* Sender);
+  void ToolButton2Click(ui::TObject* Sender);
+  void leContactHeightChange(ui::TObject* Sender);
+  void lbObjectsDrawItem(ui::TObject* Control, int Index, RECT Rect, ui::TOwnerDrawState State);
+  void lbObjectsMeasureItem(ui::TObject* Control, int Index, int& Height);
+  void lbObjectsMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  void lbObjectsMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
+  void lbObjectsKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  void lbObjectsKeyUp(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  void tbMoveUpClick(ui::TObject* Sender);
+  void tbMoveDownClick(ui::TObject* Sender);
+  void chFullFixedClick(ui::TObject* Sender);
+  void cbVisibleClick(ui::TObject* Sender);
+  void tbNewClick(ui::TObject* Sender);
+  void tbOpenClick(ui::TObject* Sender);
+  void tbSaveClick(ui::TObject* Sender);
+  void tbSaveAsClick(ui::TObject* Sender);
+  void btnMagicClick(ui::TObject* Sender);
+  void cbShowMoreContactClick(ui::TObject* Sender);
+  void pbDrawingAreaPaint(ui::TObject* Sender);
+  void pbDrawingAreaMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                              int Y);
+  void pbDrawingAreaMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
+  void pbDrawingAreaMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                            int Y);
+  void cbDrawFrameClick(ui::TObject* Sender);
+  void tbBaloonSignClick(ui::TObject* Sender);
+  void tbEventSignClick(ui::TObject* Sender);
+  void chBlinkClick(ui::TObject* Sender);
+  void TimerTimer(ui::TObject* Sender);
+  void WMDropFiles(HDROP Drop);
+
+  // The window's own fields.
+  std::unique_ptr<layout::TDisplayObjects> FObjects;  // the open layout, or none
+  std::wstring FFileName;
+  bool FUpdating = false;
+  HMODULE FGraphModule = nullptr;
+  bool FBlinkOn = false;
+
+ private:
+  void BindControls();
+};
+
+// The one main window while it exists.
+extern TNimbrelEditorForm* NimbrelEditorForm;
+
+}  // namespace editor

@@ -1,0 +1,90 @@
+// NimbrelEditor.exe as the user starts it: it shows its window in the language asked
+// for and ends with exit code 0 when the window is closed.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ProgramPath() {
+  std::vector<wchar_t> path(32768);
+  GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+  std::wstring folder(path.data());
+  folder.erase(folder.find_last_of(L"\\/") + 1);
+  return folder + L"..\\..\\editor\\NimbrelEditor.exe";  // build/<arch>/tests/editor -> build/<arch>/editor
+}
+
+struct TFound {
+  DWORD process;
+  HWND window;
+};
+
+BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
+  auto* found = reinterpret_cast<TFound*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t title[64] = {};
+  GetWindowTextW(window, title, 64);
+  if (process != found->process || std::wstring(title) != L"Nimbrel Editor" || !IsWindowVisible(window))
+    return TRUE;
+  found->window = window;
+  return FALSE;
+}
+
+BOOL CALLBACK FindChildText(HWND window, LPARAM data) {
+  auto* wanted = reinterpret_cast<std::pair<const wchar_t*, bool>*>(data);
+  wchar_t text[128] = {};
+  GetWindowTextW(window, text, 128);
+  if (std::wstring(text) == wanted->first) wanted->second = true;
+  return !wanted->second;
+}
+
+// Starts the program, waits for its window, checks it, closes it and returns the exit code.
+DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption) {
+  std::wstring command = L"\"" + ProgramPath() + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    ADD_FAILURE() << "cannot start the program, error " << GetLastError();
+    return 255;
+  }
+  CloseHandle(process.hThread);
+  TFound found{process.dwProcessId, nullptr};
+  for (int i = 0; i < 300 && !found.window; ++i) {
+    if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;  // ended early
+    EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
+  }
+  EXPECT_NE(found.window, nullptr) << "no window shown";
+  if (found.window) {
+    RECT client;
+    GetClientRect(found.window, &client);
+    EXPECT_EQ(client.right, 787);
+    EXPECT_EQ(client.bottom, 572);
+    std::pair<const wchar_t*, bool> wanted{radioCaption, false};
+    EnumChildWindows(found.window, &FindChildText, reinterpret_cast<LPARAM>(&wanted));
+    EXPECT_TRUE(wanted.second) << "window language";
+    PostMessageW(found.window, WM_CLOSE, 0, 0);
+  }
+  DWORD code = 255;
+  if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the program did not end";
+    TerminateProcess(process.hProcess, 254);
+  }
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  return code;
+}
+
+TEST(NimbrelEditorProgram, ShowsItsWindowAndEndsWithCodeZeroWhenClosed) {
+  EXPECT_EQ(RunAndClose(L"", L"Full view"), 0u);
+  EXPECT_EQ(
+      RunAndClose(L"/ru",
+                  L"\u0420\u0430\u0437\u0432\u0451\u0440\u043d\u0443\u0442\u044b\u0439 \u0432\u0438\u0434"),
+      0u);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+#pragma once
+// The base of everything a window description creates: components (named parts of a
+// form) and controls (components with a window).
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/colors.h"
+#include "ui/events.h"
+#include "ui/form_text.h"
+#include "ui/geometry.h"
+
+namespace ui {
+
+class TForm;
+class TLoader;
+
+struct TFontSpec {
+  std::wstring Name = L"Tahoma";
+  std::int32_t Height = -11;
+  TColor Color = clWindowText;
+  bool Bold = false;
+  bool Italic = false;
+  bool Underline = false;
+  bool StrikeOut = false;
+  std::int32_t Charset = DEFAULT_CHARSET;
+  bool operator==(const TFontSpec&) const = default;
+};
+
+// A colour value as the system draws it: system colours resolved.
+COLORREF ColorToRGB(TColor color);
+
+// The shift state of a mouse message's key flags, and of the keyboard now.
+TShiftState MouseShiftState(WPARAM keys);
+TShiftState KeyShiftState();
+
+// A window class of the toolkit's own (plain window procedure, arrow cursor, no
+// background brush), registered on first use.
+const wchar_t* OwnWindowClass(const wchar_t* name, UINT style);
+
+enum class TBevelKind { bkNone, bkTile, bkSoft, bkFlat };
+enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+class TComponent : public TObject {
+ public:
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  const std::wstring& Name() const { return name_; }
+  // The class named in the description (TCheckBoxW for a Unicode check box).
+  const std::wstring& ClassName() const { return className_; }
+  TForm& Owner() const { return owner_; }
+  // The component this one is nested in within the description; nullptr for the form.
+  TComponent* ParentComponent() const { return parentComponent_; }
+  // The form-wide number of the component: its window's control id, its tool button
+  // command, its timer id.
+  int Id() const { return id_; }
+
+ protected:
+  TComponent(TForm& owner, std::wstring name, std::wstring className);
+
+  friend class TForm;
+  friend class TLoader;
+  friend class TControl;
+
+  // Applies one description property; false when this class has no such property.
+  virtual bool ReadProperty(const TFormProperty& property, TLoader& loader);
+  // All properties are read: create the window or resource. Children follow.
+  virtual void CreateHandle(TLoader&) {}
+  // The whole description is read and every reference between components resolved.
+  virtual void Loaded(TLoader&) {}
+  // Whether the description may nest `child` inside this component.
+  virtual bool CanHold(const TComponent& child) const;
+  // A notification (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_TIMER, ...) that a window
+  // passed on to the component it concerns. True when handled; `result` is returned.
+  virtual bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+  // Runs an event handler: only while the form is loaded; an exception goes to the
+  // application's handler instead of through the window procedure.
+  template <class Fn>
+  void Fire(Fn&& fn) const {
+    if (!EventsLive()) return;
+    try {
+      fn();
+    } catch (...) {
+      ReportException();
+    }
+  }
+  bool EventsLive() const;
+  static void ReportException();
+
+ private:
+  TForm& owner_;
+  std::wstring name_;
+  std::wstring className_;
+  TComponent* parentComponent_ = nullptr;
+  int id_ = 0;
+};
+
+// A component with a window, placed in its parent by alignment or anchors.
+class TControl : public TComponent {
+ public:
+  ~TControl() override;
+
+  HWND Handle() const { return handle_; }
+  TControl* Parent() const { return parent_; }
+  const std::vector<TControl*>& Controls() const { return controls_; }
+
+  // The place given by the last layout, in the parent's client coordinates.
+  TBounds BoundsRect() const { return bounds_; }
+  TSize ClientSize() const;
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  const std::wstring& Hint() const { return hint_; }
+  void SetHint(const std::wstring& hint);
+  // Whether the control shows its hint: its own ShowHint, or its parent's.
+  bool ShowHint() const;
+  // Shows the hint now, at the mouse cursor, through the form's hint window.
+  void ActivateHint();
+  void CancelHint();
+
+  TAlign Align() const { return align_; }
+  TAnchors Anchors() const { return anchors_; }
+  const TSizeConstraints& Constraints() const { return constraints_; }
+  void SetConstraints(const TSizeConstraints& constraints);
+  const TFontSpec& Font() const;
+  TColor Color() const;
+  // The position among its siblings when Tab moves the focus; -1 when not given.
+  int TabOrder() const { return tabOrder_; }
+
+  bool Focused() const;
+  void SetFocus();
+  void Invalidate();
+  // Paints the control now, before returning.
+  void Repaint();
+  // Places the children again from their design places and the current size.
+  void Realign();
+
+  // Toolkit internals for the containers that place their children themselves.
+  // Moves the window (and whatever belongs to it) to `bounds`.
+  virtual void ApplyBounds(const TBounds& bounds);
+  // The place in the description, scaled; layout starts from it.
+  const TBounds& DesignBounds() const { return design_; }
+
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+
+ protected:
+  // `unicode`: the control keeps its texts as UTF-16; otherwise every text passes
+  // through the system's ANSI code page, as the plain class library controls do.
+  TControl(TForm& owner, std::wstring name, std::wstring className, bool unicode);
+
+  struct TWindowParams {
+    const wchar_t* WindowClass = nullptr;
+    DWORD Style = 0;
+    DWORD ExStyle = 0;
+    std::wstring Text;
+  };
+  virtual TWindowParams WindowParams() = 0;
+  // The window exists (its children not yet).
+  virtual void AfterCreate(TLoader&) {}
+  // The place the window is created at: the description's, scaled.
+  virtual TBounds ScaledDesign(TLoader& loader) const;
+
+  bool ReadProperty(const TFormProperty& property, TLoader& loader) override;
+  void CreateHandle(TLoader& loader) override;
+  bool CanHold(const TComponent& child) const override;
+  bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+  virtual bool IsContainer() const { return false; }
+  virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+  virtual void ArrangeChildren();
+  virtual TInsets AlignInsets() const { return {}; }
+  // Whether a child takes part in ArrangeChildren.
+  virtual bool ArrangesChild(const TControl&) const { return true; }
+
+  void SetDesignBounds(const TBounds& bounds) { design_ = bounds; }
+  TSize DesignClientSize() const { return designClient_; }
+  void SetDesignClientSize(TSize size) { designClient_ = size; }
+  void SetHandle(HWND handle);
+  // Records the place a control's own ApplyBounds gave its window.
+  void RecordBounds(const TBounds& bounds) { bounds_ = bounds; }
+
+  bool Unicode() const { return unicode_; }
+  // A text as this control keeps it (ANSI controls lose what the code page lacks).
+  std::wstring KeptText(std::wstring_view text) const;
+  std::wstring WindowText() const;
+  void SetWindowString(const std::wstring& text);
+  HFONT FontHandle() const;
+  // Background brush of the area the control sits on (its parent's colour).
+  HBRUSH ParentBrush() const;
+  COLORREF ParentColorRef() const;
+  // Answers WM_CTLCOLOR* for a control drawn on its parent's background.
+  LRESULT ColorOnParent(HDC dc) const;
+  TBevelKind bevelKind_ = TBevelKind::bkNone;
+  TBevelCut bevelInner_ = TBevelCut::bvRaised;
+  TBevelCut bevelOuter_ = TBevelCut::bvLowered;
+  std::optional<bool> tabStop_;
+  int tabOrder_ = -1;
+
+ private:
+  friend class TForm;
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                       DWORD_PTR data);
+  bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  LRESULT MouseButton(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Key(UINT message, WPARAM wParam, LPARAM lParam);
+  int BevelWidth() const;
+  void PaintBevel();
+
+  HWND handle_ = nullptr;
+  TControl* parent_ = nullptr;
+  std::vector<TControl*> controls_;
+  TBounds designRaw_;
+  TBounds design_;
+  TBounds bounds_;
+  TSize designClient_;
+  std::optional<TSize> designSizeRaw_;
+  TAlign align_ = TAlign::alNone;
+  TAnchors anchors_;
+  TSizeConstraints constraints_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::wstring hint_;
+  std::optional<bool> showHint_;
+  std::optional<TFontSpec> font_;
+  std::optional<TColor> color_;
+  bool unicode_;
+};
+
+}  // namespace ui
