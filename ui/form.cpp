@@ -245,8 +245,8 @@ TComponent* TForm::ComponentById(int id) const {
 }
 
 HFONT TForm::FontHandle(const TFontSpec& font) {
-  for (const auto& [spec, handle] : fonts_) {
-    if (spec == font) return handle.get();
+  for (const auto& [key, handle] : fonts_) {
+    if (key == font) return handle.get();
   }
   TFontHandle handle(CreateFontW(font.Height, 0, 0, 0, font.Bold ? FW_BOLD : FW_NORMAL, font.Italic,
                                  font.Underline, font.StrikeOut, static_cast<DWORD>(font.Charset),
