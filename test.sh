@@ -37,7 +37,7 @@ if [ -f build/fuzz/fuzzers.txt ]; then
     [ -d "tests/fuzz-seeds/$f" ] && seeds=("tests/fuzz-seeds/$f")
     if "$exe" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
          "$corpus" "${seeds[@]}" </dev/null >"build/fuzz/$f.log" 2>&1; then
-      echo "$f: $(grep -o '#[0-9]* *DONE.*' "build/fuzz/$f.log" | tail -1 || echo done)"
+      echo "$f: $(grep -o 'Done [0-9]* runs in [0-9]* second' "build/fuzz/$f.log" | tail -1)s, no crash"
     else
       echo "$f: FAILED"; tail -40 "build/fuzz/$f.log"; status=1
     fi
