@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds both builds and starts the programs under Wine.
-# Uses the current X display when there is one, else a private Xvfb display.
+# With an X display the programs open there and the script waits until they close;
+# without one they run on a private Xvfb display for a few seconds, and a screenshot
+# of each is left in build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -12,7 +14,8 @@ builds=(native win32)
 [ $arch = win64 ] && builds+=(win64)
 ./build.sh "${builds[@]}"
 
-[ -n "${DISPLAY:-}" ] && export NIMBREL_KEEP_DISPLAY=1
+interactive=""
+[ -n "${DISPLAY:-}" ] && interactive=1 && export NIMBREL_KEEP_DISPLAY=1
 trap wine_env_stop EXIT
 wine_env_start "$root/build/$arch/wineprefix" $arch
 
@@ -21,7 +24,19 @@ if [ -z "$programs" ]; then
   echo "Built build/native and build/win32; no program is built yet."
   exit 0
 fi
+mkdir -p build/screenshots
 for p in $programs; do
-  echo "starting $p (close its window to go on)"
-  "$WINE" "$p" || true
+  name=$(basename "$p" .exe)
+  if [ -n "$interactive" ]; then
+    echo "starting $p (close its window to go on)"
+    "$WINE" "$p" || true
+  else
+    "$WINE" "$p" &
+    pid=$!
+    sleep 5
+    import -window root "build/screenshots/$name.png" || true
+    "$WINE" taskkill /im "$name.exe" >/dev/null 2>&1 || true
+    timeout 10 tail --pid=$pid -f /dev/null || kill $pid 2>/dev/null || true
+    echo "ran $p; screenshot: build/screenshots/$name.png"
+  fi
 done
