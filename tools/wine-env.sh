@@ -4,8 +4,11 @@
 # Some hosts cannot execute 32-bit Linux code at all (no IA-32 emulation in the kernel);
 # there only 64-bit Wine runs, so the tests run on the 64-bit build of the same code.
 
-# True when this host can run 32-bit Wine.
+# True when this host can run 32-bit Wine: the kernel itself executes 32-bit programs
+# (a user-mode emulator registered for them does not count: Wine cannot map its memory
+# layout there).
 wine_can_run_win32() {
+  [ -e /proc/sys/fs/binfmt_misc/qemu-i386 ] && return 1
   [ -x /usr/lib/wine/wineserver32 ] && /usr/lib/wine/wineserver32 --version >/dev/null 2>&1
 }
 
