@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ui/form_text.h"
+
 namespace ui {
 namespace {
 
@@ -64,25 +66,14 @@ constexpr std::array<TNamedColor, 30> kSystem{{
     {L"clMenuBar", L"Menu Bar", SystemColor(30)},
 }};
 
-bool SameAscii(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    wchar_t x = a[i], y = b[i];
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<TColor> ColorFromIdentifier(std::wstring_view name) {
-  if (SameAscii(name, L"clNone")) return clNone;
-  if (SameAscii(name, L"clDefault")) return clDefault;
+  if (SameName(name, L"clNone")) return clNone;
+  if (SameName(name, L"clDefault")) return clDefault;
   for (const auto list : {StandardColors(), ExtendedColors(), SystemColors()}) {
     for (const TNamedColor& c : list) {
-      if (SameAscii(c.Name, name)) return c.Value;
+      if (SameName(c.Name, name)) return c.Value;
     }
   }
   return std::nullopt;
