@@ -88,14 +88,8 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
     if (!font_) font_ = parent_ ? parent_->Font() : DefaultFont();
     return *font_;
   };
-  if (SameName(n, L"Left")) {
-    designRaw_.Left = loader.Int(p);
-  } else if (SameName(n, L"Top")) {
-    designRaw_.Top = loader.Int(p);
-  } else if (SameName(n, L"Width")) {
-    designRaw_.Width = loader.Int(p);
-  } else if (SameName(n, L"Height")) {
-    designRaw_.Height = loader.Int(p);
+  if (ReadCommonProperty(p, loader, {designRaw_, visible_, enabled_, hint_, showHint_})) {
+    if (SameName(n, L"Hint")) hint_ = KeptText(hint_);
   } else if (SameName(n, L"Align")) {
     align_ = static_cast<TAlign>(
         loader.Choice(p, {L"alNone", L"alTop", L"alBottom", L"alLeft", L"alRight", L"alClient"}));
@@ -111,20 +105,6 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
     constraints_.MaxWidth = loader.Int(p);
   } else if (SameName(n, L"Constraints.MaxHeight")) {
     constraints_.MaxHeight = loader.Int(p);
-  } else if (SameName(n, L"Visible")) {
-    visible_ = loader.Bool(p);
-  } else if (SameName(n, L"Enabled")) {
-    enabled_ = loader.Bool(p);
-  } else if (SameName(n, L"Hint")) {
-    hint_ = KeptText(loader.String(p));
-  } else if (SameName(n, L"ShowHint")) {
-    showHint_ = loader.Bool(p);
-  } else if (SameName(n, L"ParentShowHint")) {
-    if (loader.Bool(p)) {
-      showHint_.reset();
-    } else if (!showHint_) {
-      showHint_ = false;
-    }
   } else if (SameName(n, L"TabOrder")) {
     tabOrder_ = loader.Int(p);
   } else if (SameName(n, L"TabStop")) {

@@ -285,14 +285,8 @@ TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(ParentCo
 
 bool TToolButton::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
-  if (SameName(n, L"Left")) {
-    designRaw_.Left = loader.Int(p);
-  } else if (SameName(n, L"Top")) {
-    designRaw_.Top = loader.Int(p);
-  } else if (SameName(n, L"Width")) {
-    designRaw_.Width = loader.Int(p);
-  } else if (SameName(n, L"Height")) {
-    designRaw_.Height = loader.Int(p);
+  if (ReadCommonProperty(p, loader, {designRaw_, visible_, enabled_, hint_, showHint_})) {
+    if (SameName(n, L"Hint")) hint_ = AnsiKept(hint_);
   } else if (SameName(n, L"ImageIndex")) {
     imageIndex_ = loader.Int(p);
   } else if (SameName(n, L"Style")) {
@@ -300,20 +294,6 @@ bool TToolButton::ReadProperty(const TFormProperty& p, TLoader& loader) {
     style_ = static_cast<TToolButtonStyle>(style);
   } else if (SameName(n, L"Down")) {
     down_ = loader.Bool(p);
-  } else if (SameName(n, L"Enabled")) {
-    enabled_ = loader.Bool(p);
-  } else if (SameName(n, L"Visible")) {
-    visible_ = loader.Bool(p);
-  } else if (SameName(n, L"Hint")) {
-    hint_ = AnsiKept(loader.String(p));
-  } else if (SameName(n, L"ShowHint")) {
-    showHint_ = loader.Bool(p);
-  } else if (SameName(n, L"ParentShowHint")) {
-    if (loader.Bool(p)) {
-      showHint_.reset();
-    } else if (!showHint_) {
-      showHint_ = false;
-    }
   } else if (SameName(n, L"Wrap")) {
     wrap_ = loader.Bool(p);
   } else if (SameName(n, L"Caption")) {

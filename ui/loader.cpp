@@ -167,4 +167,34 @@ void TLoader::RunFixups() {
   fixups_.clear();
 }
 
+bool ReadCommonProperty(const TFormProperty& p, TLoader& loader, const TCommonFields& f) {
+  const std::wstring& n = p.Name;
+  if (SameName(n, L"Left")) {
+    f.Design.Left = loader.Int(p);
+  } else if (SameName(n, L"Top")) {
+    f.Design.Top = loader.Int(p);
+  } else if (SameName(n, L"Width")) {
+    f.Design.Width = loader.Int(p);
+  } else if (SameName(n, L"Height")) {
+    f.Design.Height = loader.Int(p);
+  } else if (SameName(n, L"Visible")) {
+    f.Visible = loader.Bool(p);
+  } else if (SameName(n, L"Enabled")) {
+    f.Enabled = loader.Bool(p);
+  } else if (SameName(n, L"Hint")) {
+    f.Hint = loader.String(p);
+  } else if (SameName(n, L"ShowHint")) {
+    f.ShowHint = loader.Bool(p);
+  } else if (SameName(n, L"ParentShowHint")) {
+    if (loader.Bool(p)) {
+      f.ShowHint.reset();
+    } else if (!f.ShowHint) {
+      f.ShowHint = false;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,5 +93,17 @@ class TLoader {
   const TComponent* current_ = nullptr;
   std::vector<std::function<void()>> fixups_;
 };
+
+// The lines windowed controls and tool buttons read alike: place, visibility, enabled
+// state and hint. The hint is stored as read; the caller keeps it as it can show it.
+struct TCommonFields {
+  TBounds& Design;
+  bool& Visible;
+  bool& Enabled;
+  std::wstring& Hint;
+  std::optional<bool>& ShowHint;
+};
+// False for any other property.
+bool ReadCommonProperty(const TFormProperty& p, TLoader& loader, const TCommonFields& fields);
 
 }  // namespace ui
