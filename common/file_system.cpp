@@ -31,6 +31,46 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+FileView::~FileView() { Unmap(); }
+FileView::FileView(FileView&& other) noexcept
+    : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
+  other.data_ = nullptr;
+  other.size_ = 0;
+  other.mapping_ = 0;
+}
+FileView& FileView::operator=(FileView&& other) noexcept {
+  if (this != &other) {
+    Unmap();
+    data_ = other.data_;
+    size_ = other.size_;
+    mapping_ = other.mapping_;
+    other.data_ = nullptr;
+    other.size_ = 0;
+    other.mapping_ = 0;
+  }
+  return *this;
+}
+
+namespace detail {
+
+bool MappableSize(const File& file, std::size_t& size) {
+  if (InjectedFailure()) return false;
+  std::uint64_t fileSize = 0;
+  if (!file.Size(fileSize)) return false;
+  if (fileSize == 0) {
+    SetLastError(kErrorFileInvalid);
+    return false;
+  }
+  if (fileSize > SIZE_MAX) {
+    SetLastError(kErrorNotEnoughMemory);
+    return false;
+  }
+  size = static_cast<std::size_t>(fileSize);
+  return true;
+}
+
+}  // namespace detail
+
 void FailFileOperationForTesting(int index, std::uint32_t code) {
   g_failCode = code;
   g_failed = false;

@@ -124,6 +124,9 @@ bool FileOperationFailedForTesting();
 namespace detail {
 // True when the current operation is the one to fail; the backends call it first.
 bool InjectedFailure();
+// The size of a file that can be mapped whole; false (with the last error) for an empty
+// or too large file.
+bool MappableSize(const File& file, std::size_t& size);
 }  // namespace detail
 
 }  // namespace common

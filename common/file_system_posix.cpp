@@ -178,43 +178,17 @@ bool File::SetSize(std::uint64_t size) {
   return true;
 }
 
-FileView::~FileView() { Unmap(); }
-FileView::FileView(FileView&& other) noexcept : data_(other.data_), size_(other.size_) {
-  other.data_ = nullptr;
-  other.size_ = 0;
-}
-FileView& FileView::operator=(FileView&& other) noexcept {
-  if (this != &other) {
-    Unmap();
-    data_ = other.data_;
-    size_ = other.size_;
-    other.data_ = nullptr;
-    other.size_ = 0;
-  }
-  return *this;
-}
-
 FileView FileView::Map(const File& file) {
   FileView view;
-  if (detail::InjectedFailure()) return view;
-  std::uint64_t size = 0;
-  if (!file.Size(size)) return view;
-  if (size == 0) {
-    SetLastError(kErrorFileInvalid);
-    return view;
-  }
-  if (size > SIZE_MAX) {
-    SetLastError(kErrorNotEnoughMemory);
-    return view;
-  }
-  void* at = mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED,
-                  static_cast<int>(file.NativeHandle()), 0);
+  std::size_t size = 0;
+  if (!detail::MappableSize(file, size)) return view;
+  void* at = mmap(nullptr, size, PROT_READ, MAP_SHARED, static_cast<int>(file.NativeHandle()), 0);
   if (at == MAP_FAILED) {
     FailWithErrno();
     return view;
   }
   view.data_ = static_cast<const std::uint8_t*>(at);
-  view.size_ = static_cast<std::size_t>(size);
+  view.size_ = size;
   return view;
 }
 

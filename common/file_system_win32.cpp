@@ -98,39 +98,10 @@ bool File::SetSize(std::uint64_t size) {
   return SetEndOfFile(AsHandle(handle_)) != 0;
 }
 
-FileView::~FileView() { Unmap(); }
-FileView::FileView(FileView&& other) noexcept
-    : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
-  other.data_ = nullptr;
-  other.size_ = 0;
-  other.mapping_ = 0;
-}
-FileView& FileView::operator=(FileView&& other) noexcept {
-  if (this != &other) {
-    Unmap();
-    data_ = other.data_;
-    size_ = other.size_;
-    mapping_ = other.mapping_;
-    other.data_ = nullptr;
-    other.size_ = 0;
-    other.mapping_ = 0;
-  }
-  return *this;
-}
-
 FileView FileView::Map(const File& file) {
   FileView view;
-  if (detail::InjectedFailure()) return view;
-  std::uint64_t size = 0;
-  if (!file.Size(size)) return view;
-  if (size == 0) {
-    ::SetLastError(ERROR_FILE_INVALID);
-    return view;
-  }
-  if (size > SIZE_MAX) {
-    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return view;
-  }
+  std::size_t size = 0;
+  if (!detail::MappableSize(file, size)) return view;
   HANDLE mapping = CreateFileMappingW(AsHandle(file.NativeHandle()), nullptr, PAGE_READONLY, 0, 0, nullptr);
   if (mapping == nullptr) return view;
   void* at = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
@@ -141,7 +112,7 @@ FileView FileView::Map(const File& file) {
     return view;
   }
   view.data_ = static_cast<const std::uint8_t*>(at);
-  view.size_ = static_cast<std::size_t>(size);
+  view.size_ = size;
   view.mapping_ = reinterpret_cast<std::intptr_t>(mapping);
   return view;
 }
