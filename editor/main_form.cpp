@@ -194,19 +194,34 @@ void TNimbrelEditorForm::FormResize(ui::TObject*) {
 
 void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FObjects.reset(); }
 
+// Stand-ins until the part that owns each group fills it in.
+
+// --- The preview ---------------------------------------------------------------------
+void TNimbrelEditorForm::RepaintPreview() {}
+std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring&) { return 11; }
+void TNimbrelEditorForm::LoadSkinColors(const std::wstring&) {}
+void TNimbrelEditorForm::pbDrawingAreaPaint(ui::TObject*) {}
+void TNimbrelEditorForm::btnMagicClick(ui::TObject*) {}
+void TNimbrelEditorForm::cbShowMoreContactClick(ui::TObject*) {}
 void TNimbrelEditorForm::cbDrawFrameClick(ui::TObject*) {
   colorFrame->SetEnabled(cbDrawFrame->Checked());
   colorCurFree->SetEnabled(chDrawCurrentFree->Checked());
   colorNextFree->SetEnabled(chDrawNextFree->Checked());
 }
 
-void TNimbrelEditorForm::WMDropFiles(HDROP Drop) { DragFinish(Drop); }
+void TNimbrelEditorForm::tbBaloonSignClick(ui::TObject*) {}
+void TNimbrelEditorForm::tbEventSignClick(ui::TObject*) {}
+void TNimbrelEditorForm::chBlinkClick(ui::TObject*) {}
+void TNimbrelEditorForm::TimerTimer(ui::TObject*) {}
+// --- end of the preview --------------------------------------------------------------
 
-// Filled in by the parts of the editor that own them.
+// --- The object list, editing and the file commands ----------------------------------
+bool TNimbrelEditorForm::IsCompactView() const { return false; }
+void TNimbrelEditorForm::FillObjectList(bool) {}
+void TNimbrelEditorForm::ShowObjectProps() {}
+void TNimbrelEditorForm::ApplyObjectProps() {}
 void TNimbrelEditorForm::FormClose(ui::TObject*, ui::TCloseAction&) {}
 void TNimbrelEditorForm::FormShow(ui::TObject*) {}
-void TNimbrelEditorForm::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
-void TNimbrelEditorForm::FormMouseWheel(ui::TObject*, ui::TShiftState, int, POINT, bool&) {}
 void TNimbrelEditorForm::pcConfigsChange(ui::TObject*) {}
 void TNimbrelEditorForm::cbShowDelimClick(ui::TObject*) {}
 void TNimbrelEditorForm::tbFullCopyClick(ui::TObject*) {}
@@ -226,15 +241,15 @@ void TNimbrelEditorForm::tbNewClick(ui::TObject*) {}
 void TNimbrelEditorForm::tbOpenClick(ui::TObject*) {}
 void TNimbrelEditorForm::tbSaveClick(ui::TObject*) {}
 void TNimbrelEditorForm::tbSaveAsClick(ui::TObject*) {}
-void TNimbrelEditorForm::btnMagicClick(ui::TObject*) {}
-void TNimbrelEditorForm::cbShowMoreContactClick(ui::TObject*) {}
-void TNimbrelEditorForm::pbDrawingAreaPaint(ui::TObject*) {}
+void TNimbrelEditorForm::WMDropFiles(HDROP Drop) { DragFinish(Drop); }
+// --- end of the object list, editing and the file commands ---------------------------
+
+// --- The preview mouse ---------------------------------------------------------------
+void TNimbrelEditorForm::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
+void TNimbrelEditorForm::FormMouseWheel(ui::TObject*, ui::TShiftState, int, POINT, bool&) {}
 void TNimbrelEditorForm::pbDrawingAreaMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {}
 void TNimbrelEditorForm::pbDrawingAreaMouseMove(ui::TObject*, ui::TShiftState, int, int) {}
 void TNimbrelEditorForm::pbDrawingAreaMouseUp(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {}
-void TNimbrelEditorForm::tbBaloonSignClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbEventSignClick(ui::TObject*) {}
-void TNimbrelEditorForm::chBlinkClick(ui::TObject*) {}
-void TNimbrelEditorForm::TimerTimer(ui::TObject*) {}
+// --- end of the preview mouse --------------------------------------------------------
 
 }  // namespace editor

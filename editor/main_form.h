@@ -115,12 +115,27 @@ class TNimbrelEditorForm : public ui::TForm {
   void FormResize(ui::TObject* Sender);
   void FormDestroy(ui::TObject* Sender);
 
-  // Handlers of the other parts of the editor, bound by the description.
+  // The preview: its paint pass, the skin's picture module and colours, and the
+  // handlers of the preview's own controls.
+  void RepaintPreview();
+  std::int16_t LoadGraphModule(const std::wstring& FileName);  // 0 when loaded and signed, else 11
+  void LoadSkinColors(const std::wstring& FileName);
+  void pbDrawingAreaPaint(ui::TObject* Sender);
+  void btnMagicClick(ui::TObject* Sender);
+  void cbShowMoreContactClick(ui::TObject* Sender);
+  void cbDrawFrameClick(ui::TObject* Sender);
+  void tbBaloonSignClick(ui::TObject* Sender);
+  void tbEventSignClick(ui::TObject* Sender);
+  void chBlinkClick(ui::TObject* Sender);
+  void TimerTimer(ui::TObject* Sender);
+
+  // The object list, the property panel, editing and the file commands.
+  bool IsCompactView() const;
+  void FillObjectList(bool Compact);
+  void ShowObjectProps();
+  void ApplyObjectProps();
   void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
   void FormShow(ui::TObject* Sender);
-  void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
-  void FormMouseWheel(ui::TObject* Sender, ui::TShiftState Shift, int WheelDelta, POINT MousePos,
-                      bool& Handled);
   void pcConfigsChange(ui::TObject* Sender);
   void cbShowDelimClick(ui::TObject* Sender);
   void tbFullCopyClick(ui::TObject* Sender);
@@ -140,20 +155,17 @@ class TNimbrelEditorForm : public ui::TForm {
   void tbOpenClick(ui::TObject* Sender);
   void tbSaveClick(ui::TObject* Sender);
   void tbSaveAsClick(ui::TObject* Sender);
-  void btnMagicClick(ui::TObject* Sender);
-  void cbShowMoreContactClick(ui::TObject* Sender);
-  void pbDrawingAreaPaint(ui::TObject* Sender);
+  void WMDropFiles(HDROP Drop);
+
+  // The preview mouse: selection, dragging and wheel sizing.
+  void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  void FormMouseWheel(ui::TObject* Sender, ui::TShiftState Shift, int WheelDelta, POINT MousePos,
+                      bool& Handled);
   void pbDrawingAreaMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
                               int Y);
   void pbDrawingAreaMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
   void pbDrawingAreaMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
                             int Y);
-  void cbDrawFrameClick(ui::TObject* Sender);
-  void tbBaloonSignClick(ui::TObject* Sender);
-  void tbEventSignClick(ui::TObject* Sender);
-  void chBlinkClick(ui::TObject* Sender);
-  void TimerTimer(ui::TObject* Sender);
-  void WMDropFiles(HDROP Drop);
 
   // The window's own fields.
   std::unique_ptr<layout::TDisplayObjects> FObjects;  // the open layout, or none
