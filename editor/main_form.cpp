@@ -200,6 +200,7 @@ void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FObjects.reset(); }
 void TNimbrelEditorForm::RepaintPreview() {}
 std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring&) { return 11; }
 void TNimbrelEditorForm::LoadSkinColors(const std::wstring&) {}
+void TNimbrelEditorForm::LoadSkinPicture(ui::TPicture&, std::uint16_t) {}
 void TNimbrelEditorForm::pbDrawingAreaPaint(ui::TObject*) {}
 void TNimbrelEditorForm::btnMagicClick(ui::TObject*) {}
 void TNimbrelEditorForm::cbShowMoreContactClick(ui::TObject*) {}

@@ -13,6 +13,7 @@
 #include "layout/display_objects.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/picture.h"
 
 namespace editor {
 
@@ -120,6 +121,9 @@ class TNimbrelEditorForm : public ui::TForm {
   void RepaintPreview();
   std::int16_t LoadGraphModule(const std::wstring& FileName);  // 0 when loaded and signed, else 11
   void LoadSkinColors(const std::wstring& FileName);
+  // Fills Picture with the module's picture Id (or the fallback picture); leaves it as it
+  // was when no module is loaded.
+  void LoadSkinPicture(ui::TPicture& Picture, std::uint16_t Id);
   void pbDrawingAreaPaint(ui::TObject* Sender);
   void btnMagicClick(ui::TObject* Sender);
   void cbShowMoreContactClick(ui::TObject* Sender);
