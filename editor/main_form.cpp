@@ -197,23 +197,7 @@ void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FObjects.reset(); }
 // Stand-ins until the part that owns each group fills it in.
 
 // --- The preview ---------------------------------------------------------------------
-void TNimbrelEditorForm::RepaintPreview() {}
-std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring&) { return 11; }
-void TNimbrelEditorForm::LoadSkinColors(const std::wstring&) {}
-void TNimbrelEditorForm::LoadSkinPicture(ui::TPicture&, std::uint16_t) {}
-void TNimbrelEditorForm::pbDrawingAreaPaint(ui::TObject*) {}
-void TNimbrelEditorForm::btnMagicClick(ui::TObject*) {}
-void TNimbrelEditorForm::cbShowMoreContactClick(ui::TObject*) {}
-void TNimbrelEditorForm::cbDrawFrameClick(ui::TObject*) {
-  colorFrame->SetEnabled(cbDrawFrame->Checked());
-  colorCurFree->SetEnabled(chDrawCurrentFree->Checked());
-  colorNextFree->SetEnabled(chDrawNextFree->Checked());
-}
-
-void TNimbrelEditorForm::tbBaloonSignClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbEventSignClick(ui::TObject*) {}
-void TNimbrelEditorForm::chBlinkClick(ui::TObject*) {}
-void TNimbrelEditorForm::TimerTimer(ui::TObject*) {}
+// In skin_module.cpp, object_painting.cpp and preview_frame.cpp.
 // --- end of the preview --------------------------------------------------------------
 
 // --- The object list, editing and the file commands ----------------------------------

@@ -6,10 +6,14 @@
 // These need windows.h before them.
 #include <shellapi.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/layout_algorithm.h"
+#include "editor/skin_colors.h"
 #include "layout/display_objects.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -124,6 +128,8 @@ class TNimbrelEditorForm : public ui::TForm {
   // Fills Picture with the module's picture Id (or the fallback picture); leaves it as it
   // was when no module is loaded.
   void LoadSkinPicture(ui::TPicture& Picture, std::uint16_t Id);
+  // String Id of the module (cut to 4095 characters); empty without a module.
+  void LoadModuleString(std::uint16_t Id, std::wstring& S);
   void pbDrawingAreaPaint(ui::TObject* Sender);
   void btnMagicClick(ui::TObject* Sender);
   void cbShowMoreContactClick(ui::TObject* Sender);
@@ -132,6 +138,30 @@ class TNimbrelEditorForm : public ui::TForm {
   void tbEventSignClick(ui::TObject* Sender);
   void chBlinkClick(ui::TObject* Sender);
   void TimerTimer(ui::TObject* Sender);
+  // One paint pass into a new bitmap of the paint box's size, every drawn object's
+  // Bounds stored; none while no picture module is loaded or no layout is open.
+  std::unique_ptr<ui::TBitmap32> RenderPreview();
+  // What the placement reads of the window now: the paint box's size, the open layout
+  // and the preview toggles.
+  TLayoutInputs PreviewLayoutInputs() const;
+  // Lays out object I of the current view, stores its Bounds and draws it moved down
+  // by Offset, with the selection marks when Selected; Contact is the pass's contact
+  // rectangle.
+  void PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I, bool Selected,
+                   std::int32_t Offset, const layout::TRect& Contact);
+  void TileBackground(HDC Canvas);
+  // Forgets the decoded pictures of the loaded module (they are decoded again on use).
+  void DropSkinPictures() { FSkinPictures.clear(); }
+
+  TSkinColors FSkinColors;
+
+ private:
+  // Decoded pictures of the loaded module by id: none for "leave the picture as it
+  // was" (neither the id nor the fallback), an empty picture for bytes that are no PNG.
+  std::map<std::uint16_t, std::optional<ui::TPicture>> FSkinPictures;
+  const std::optional<ui::TPicture>& SkinPicture(std::uint16_t Id);
+
+ public:
 
   // The object list, the property panel, editing and the file commands.
   bool IsCompactView() const;

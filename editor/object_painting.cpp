@@ -1,0 +1,170 @@
+// One display object of the preview: laid out, its rectangle stored in Bounds, the
+// selection marks, then the object drawn by its kind.
+#include <algorithm>
+#include <string>
+
+#include "editor/hatch_fill.h"
+#include "editor/kind_picture_ids.h"
+#include "editor/main_form.h"
+#include "editor/preview_geometry.h"
+
+namespace editor {
+namespace {
+
+enum TKind : std::uint8_t {
+  kAvatar = 0,
+  kBirthdayBaloon = 1,
+  kXStatusPic = 2,
+  kStatus = 3,
+  kStatusPic = 4,
+  kEvent = 5,
+  kNickName = 6,
+  kPhoneCall = 7,
+  kClientTypeIcon = 8,
+  kSubContactCounter = 9,
+  kAutorizIcon = 10,
+  kVisInvisIgnoreListIcons = 11,
+  kAdditionalIcons = 12,
+  kSubContactsArea = 13,
+  kPluginsOverlayArea = 14,
+  kVideoCall = 15,
+};
+
+constexpr UINT kTextBase = DT_EXPANDTABS | DT_NOPREFIX | DT_END_ELLIPSIS | DT_WORD_ELLIPSIS;  // 0x48840
+constexpr UINT kTextMultiLine = kTextBase | DT_WORDBREAK;
+constexpr UINT kTextMeasure = kTextMultiLine | DT_CALCRECT;
+constexpr UINT kTextSingleLine = kTextBase | DT_VCENTER | DT_SINGLELINE;
+static_assert(kTextBase == 0x48840 && kTextMeasure == 0x48C50 && kTextSingleLine == 0x48840 + 0x24);
+
+struct TSampleText {
+  const wchar_t* Text;
+  bool SkinColor9;  // else red
+  int Points;
+};
+
+TSampleText SampleText(std::uint8_t kind) {
+  switch (kind) {
+    case kStatus:
+      return {L"its a beautiful life", false, 7};
+    case kNickName:
+      return {L"Very very very long nickname.\r\nAnd you wond believe it - it is multiline!", true, 8};
+    default:
+      return {L"(10|10)", true, 6};
+  }
+}
+
+std::wstring WithoutLineBreaks(std::wstring text) {
+  for (std::size_t at; (at = text.find(L"\r\n")) != std::wstring::npos;) text.erase(at, 2);
+  return text;
+}
+
+RECT ToRECT(const layout::TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+// The pen the pass draws outlines with: width 1, solid, of one colour.
+void SetPenColor(HDC dc, COLORREF color) {
+  SelectObject(dc, GetStockObject(DC_PEN));
+  SetDCPenColor(dc, color);
+}
+
+}  // namespace
+
+void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I, bool Selected,
+                                     std::int32_t Offset, const layout::TRect& Contact) {
+  const TLayoutInputs inputs = PreviewLayoutInputs();
+  layout::TDisplayObject& obj = GetObj(Objects, I);
+  if (IsHiddenKind(inputs, obj)) return;
+  const layout::TRect free = CalcFreeArea(inputs, Objects, I);
+  const TObjectRect placed = CalcObjectRect(free, obj.Coords);
+  obj.Bounds = placed.Rect;
+  layout::TRect r = placed.Rect;
+  r.Top += Offset;
+  r.Bottom += Offset;
+
+  if (Selected) {
+    if (cbDrawFrame->Checked()) {
+      SetPenColor(Canvas, ui::ColorToRGB(colorFrame->Selected()));
+      Rectangle(Canvas, r.Left, r.Top, r.Right, r.Bottom);
+    }
+    if (chDrawCurrentFree->Checked()) {
+      HatchFillExcluding(Canvas, colorCurFree->Selected(), Contact, free, kHatchBackwardDiagonal);
+    }
+    if (chDrawNextFree->Checked() && I < Objects.Count() - 1) {
+      const layout::TRect nextFree = CalcFreeArea(inputs, Objects, I + 1);
+      HatchFillExcluding(Canvas, colorNextFree->Selected(), Contact, nextFree, kHatchForwardDiagonal);
+    }
+  }
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+
+  const auto& coords = obj.Coords;
+  switch (obj.Kind) {
+    case kStatus:
+    case kNickName:
+    case kSubContactCounter: {
+      const TSampleText sample = SampleText(obj.Kind);
+      ui::TFontSpec font;
+      font.Height = -MulDiv(sample.Points, PixelsPerInch(), 72);
+      SelectObject(Canvas, FontHandle(font));
+      SetTextColor(Canvas, sample.SkinColor9 ? static_cast<COLORREF>(FSkinColors.Color(9)) : RGB(255, 0, 0));
+      SetBkMode(Canvas, TRANSPARENT);
+      std::wstring text = sample.Text;
+      RECT box = ToRECT(r);
+      if (obj.MultiLine) {
+        RECT measured = box;
+        DrawTextW(Canvas, text.c_str(), static_cast<int>(text.size()), &measured, kTextMeasure);
+        box.top = MultiLineTextTop(r, measured.bottom - measured.top);
+        DrawTextW(Canvas, text.c_str(), static_cast<int>(text.size()), &box, kTextMultiLine);
+      } else {
+        text = WithoutLineBreaks(std::move(text));
+        DrawTextW(Canvas, text.c_str(), static_cast<int>(text.size()), &box, kTextSingleLine);
+      }
+      return;
+    }
+    case kVisInvisIgnoreListIcons:
+    case kAdditionalIcons: {
+      const int images[2][2] = {{0, 10}, {1, 11}};
+      const auto& pair = images[obj.Kind == kAdditionalIcons ? 1 : 0];
+      for (const TCell& cell : IconPairCells(r, coords.LeftFromRight, coords.TopFromBottom, obj.MultiLine)) {
+        ilToolBar->Draw(Canvas, cell.X, cell.Y, pair[cell.Image]);
+      }
+      return;
+    }
+    case kSubContactsArea:
+    case kPluginsOverlayArea: {
+      const ui::TImageList* list = obj.Kind == kSubContactsArea ? ilToolBar : ilPlugImages;
+      for (const TCell& cell :
+           CellAreaCells(obj.Kind, r, coords.LeftFromRight, coords.TopFromBottom, obj.MultiLine)) {
+        list->Draw(Canvas, cell.X, cell.Y, cell.Image);
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  if (obj.Kind > kVideoCall) return;
+
+  ui::TPicture picture;
+  if (obj.Kind == kXStatusPic) {
+    picture = ilToolBar->Picture(6);
+  } else if (obj.Kind == kClientTypeIcon) {
+    picture = ilToolBar->Picture(3);
+  } else if (obj.Kind == kEvent) {
+    LoadSkinPicture(picture, FBlinkOn ? static_cast<std::uint16_t>(KindPictureIds[kEvent]) : FallbackPictureId);
+  } else {
+    LoadSkinPicture(picture, static_cast<std::uint16_t>(KindPictureIds[obj.Kind] & 0xFFFF));
+  }
+  if (picture.Empty()) return;
+
+  // The picture fills the object rectangle whatever its proportions, blended over what
+  // lies beneath: the area under it goes into a working image of the picture's size,
+  // the picture is drawn over that, and the result is scaled back.
+  const int pw = picture.Width(), ph = picture.Height();
+  const int w = r.Right - r.Left, h = r.Bottom - r.Top;
+  ui::TBitmap32 work(pw, ph);
+  SetStretchBltMode(work.Canvas(), COLORONCOLOR);
+  StretchBlt(work.Canvas(), 0, 0, pw, ph, Canvas, r.Left, r.Top, w, h, SRCCOPY);
+  picture.Draw(work.Canvas(), ToRECT(FitRect({0, 0, pw, ph}, pw, ph)));
+  SetStretchBltMode(Canvas, COLORONCOLOR);
+  StretchBlt(Canvas, r.Left, r.Top, w, h, work.Canvas(), 0, 0, pw, ph, SRCCOPY);
+}
+
+}  // namespace editor

@@ -1,0 +1,167 @@
+// The preview's paint pass: background, the entry's gradient and border, every visible
+// object, and on request two further entries above and below with delimiter lines;
+// composed off-screen and copied to the paint box in one go. Also the handlers of the
+// preview's own controls.
+#include <array>
+#include <span>
+#include <vector>
+
+#include "editor/kind_picture_ids.h"
+#include "editor/main_form.h"
+#include "editor/preview_geometry.h"
+
+namespace editor {
+namespace {
+
+RECT ToRECT(const layout::TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
+
+void DrawGradientLines(HDC Canvas, const layout::TRect& Rect, bool Horizontal,
+                       std::span<const TColorValue> Colors) {
+  std::vector<TColorValue> stops;
+  for (TColorValue c : Colors) stops.push_back(ResolveColor(c));
+  const std::int32_t size = Horizontal ? Rect.Right - Rect.Left : Rect.Bottom - Rect.Top;
+  const std::vector<TGradientLine> lines = GradientLines(size, stops);
+  if (lines.empty()) return;
+  const HGDIOBJ previousPen = SelectObject(Canvas, GetStockObject(DC_PEN));
+  const COLORREF previousColor = GetDCPenColor(Canvas);
+  for (const TGradientLine& line : lines) {
+    SetDCPenColor(Canvas, static_cast<COLORREF>(line.Color));
+    if (Horizontal) {
+      MoveToEx(Canvas, Rect.Left + line.Position, Rect.Top, nullptr);
+      LineTo(Canvas, Rect.Left + line.Position, Rect.Bottom);
+    } else {
+      MoveToEx(Canvas, Rect.Left, Rect.Top + line.Position, nullptr);
+      LineTo(Canvas, Rect.Right, Rect.Top + line.Position);
+    }
+  }
+  SetDCPenColor(Canvas, previousColor);
+  SelectObject(Canvas, previousPen);
+}
+
+void PaintDelimiter(HDC Canvas, const layout::TRect& Contact, std::int32_t Offset, TColorValue DelimColor) {
+  const TDelimiterLine line = DelimiterLine(Contact, Offset);
+  SelectObject(Canvas, GetStockObject(DC_PEN));
+  SetDCPenColor(Canvas, static_cast<COLORREF>(DelimColor));
+  MoveToEx(Canvas, line.Left, line.Y, nullptr);
+  LineTo(Canvas, line.Right, line.Y);
+}
+
+}  // namespace
+
+TLayoutInputs TNimbrelEditorForm::PreviewLayoutInputs() const {
+  TLayoutInputs inputs;
+  inputs.PaintBoxWidth = pbDrawingArea->Width();
+  inputs.PaintBoxHeight = pbDrawingArea->Height();
+  inputs.FObjects = FObjects.get();
+  const std::array<std::pair<TPreviewToggle, ui::TToolButton*>, kPreviewToggleCount> buttons = {{
+      {TPreviewToggle::tbShowAvatar, tbShowAvatar},
+      {TPreviewToggle::tbBaloonSign, tbBaloonSign},
+      {TPreviewToggle::tbXstPicSign, tbXstPicSign},
+      {TPreviewToggle::tbEventSign, tbEventSign},
+      {TPreviewToggle::tbPhoneSign, tbPhoneSign},
+      {TPreviewToggle::tbClientSign, tbClientSign},
+      {TPreviewToggle::tbSubCounter, tbSubCounter},
+      {TPreviewToggle::tbAuthSigns, tbAuthSigns},
+      {TPreviewToggle::tbAdditionalIconsSigns, tbAdditionalIconsSigns},
+      {TPreviewToggle::tbPluginSigns, tbPluginSigns},
+  }};
+  for (const auto& [toggle, button] : buttons) inputs.SetToggleUp(toggle, !button->Down());
+  return inputs;
+}
+
+void TNimbrelEditorForm::TileBackground(HDC Canvas) {
+  ui::TPicture picture;
+  LoadSkinPicture(picture, BackgroundPictureId);
+  if (picture.Empty()) return;
+  const int w = picture.Width(), h = picture.Height();
+  const ui::TBitmap32 tile(w, h);  // transparent parts show white
+  picture.Draw(tile.Canvas(), {0, 0, w, h});
+  const int width = pbDrawingArea->Width(), height = pbDrawingArea->Height();
+  for (int a = 0; a <= width / w; ++a) {
+    for (int b = 0; b <= height / h; ++b) BitBlt(Canvas, a * w, b * h, w, h, tile.Canvas(), 0, 0, SRCCOPY);
+  }
+}
+
+std::unique_ptr<ui::TBitmap32> TNimbrelEditorForm::RenderPreview() {
+  if (!FGraphModule || !FObjects) return nullptr;
+  const int width = pbDrawingArea->Width(), height = pbDrawingArea->Height();
+  if (width <= 0 || height <= 0) return nullptr;
+  const TColorValue delimColor = BlendColors(FSkinColors.Color(6), RGBValue(255, 255, 255), 50);
+  auto bitmap = std::make_unique<ui::TBitmap32>(width, height);
+  HDC dc = bitmap->Canvas();
+  const bool moreContacts = cbShowMoreContact->Checked();
+  if (moreContacts && !FSkinColors.Flag(48)) TileBackground(dc);
+
+  const layout::TRect contact = GetContactRect(PreviewLayoutInputs());
+  const layout::TRect entry{contact.Left - 1, contact.Top - 1, contact.Right + 1, contact.Bottom + 1};
+  const TColorValue stops[] = {FSkinColors.Color(13), FSkinColors.Color(14)};
+  DrawGradientLines(dc, entry, false, stops);
+  SelectObject(dc, GetStockObject(DC_PEN));
+  SetDCPenColor(dc, static_cast<COLORREF>(ResolveColor(FSkinColors.Color(15))));
+  SelectObject(dc, GetStockObject(NULL_BRUSH));
+  SetBkMode(dc, TRANSPARENT);
+  Rectangle(dc, entry.Left, entry.Top, entry.Right, entry.Bottom);
+
+  layout::TDisplayObjects& objects = *FObjects;
+  const int selected = lbObjects->ItemIndex();
+  auto paintEntry = [&](std::int32_t offset, bool withSelection) {
+    for (std::int32_t i = 0; i < objects.Count(); ++i) {
+      if (GetObj(objects, i).Visible) PaintObject(dc, objects, i, withSelection && i == selected, offset, contact);
+    }
+  };
+  paintEntry(0, true);
+  if (moreContacts) {
+    const std::int32_t step = contact.Bottom - contact.Top + 2;
+    paintEntry(-2 * step, false);
+    if (objects.ShowDelimiter) PaintDelimiter(dc, contact, -2 * step, delimColor);
+    paintEntry(-step, false);
+    paintEntry(step, false);
+    if (objects.ShowDelimiter) PaintDelimiter(dc, contact, step, delimColor);
+    paintEntry(2 * step, false);
+  }
+  return bitmap;
+}
+
+void TNimbrelEditorForm::pbDrawingAreaPaint(ui::TObject*) {
+  const std::unique_ptr<ui::TBitmap32> bitmap = RenderPreview();
+  if (!bitmap) return;
+  BitBlt(pbDrawingArea->Canvas(), 0, 0, bitmap->Width(), bitmap->Height(), bitmap->Canvas(), 0, 0, SRCCOPY);
+}
+
+void TNimbrelEditorForm::RepaintPreview() { pbDrawingAreaPaint(this); }
+
+void TNimbrelEditorForm::LoadSkinColors(const std::wstring& FileName) {
+  TPrivateProfileIni ini(FileName);
+  ReadSkinColors(ini, FSkinColors);
+  // Colour 51 would be the paint box's own colour, which is never painted: a pass
+  // covers the paint box whole, and the toolkit's paint box shows its parent's
+  // background where nothing is drawn. So it is only held.
+}
+
+void TNimbrelEditorForm::btnMagicClick(ui::TObject*) {}
+
+void TNimbrelEditorForm::cbShowMoreContactClick(ui::TObject*) { RepaintPreview(); }
+
+void TNimbrelEditorForm::cbDrawFrameClick(ui::TObject*) {
+  colorFrame->SetEnabled(cbDrawFrame->Checked());
+  colorCurFree->SetEnabled(chDrawCurrentFree->Checked());
+  colorNextFree->SetEnabled(chDrawNextFree->Checked());
+  RepaintPreview();
+}
+
+void TNimbrelEditorForm::tbBaloonSignClick(ui::TObject*) { RepaintPreview(); }
+
+void TNimbrelEditorForm::tbEventSignClick(ui::TObject*) { chBlinkClick(this); }
+
+void TNimbrelEditorForm::chBlinkClick(ui::TObject*) {
+  Timer->SetEnabled(tbEventSign->Down() && chBlink->Checked());
+  FBlinkOn = tbEventSign->Down();
+  RepaintPreview();
+}
+
+void TNimbrelEditorForm::TimerTimer(ui::TObject*) {
+  FBlinkOn = !FBlinkOn;
+  RepaintPreview();
+}
+
+}  // namespace editor

@@ -1,0 +1,57 @@
+#pragma once
+// The arithmetic of the preview's drawing, kept apart from the drawing itself so that it
+// is tested without a window: the aspect fit of pictures, the gradient's lines, the
+// cells of icon pairs and cell areas, where a multi-line text starts, and the delimiter
+// line between further entries. 32-bit integer arithmetic, divisions truncating.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "editor/skin_colors.h"
+#include "layout/display_objects.h"
+
+namespace editor {
+
+// A BoxWidth : BoxHeight box fitted into Rect and centred in it. A box side of 0 or less
+// gives Rect's own size at its Left and Top. The sizes are truncated from an extended
+// precision quotient of the double ratio, so a whole size may come out one less.
+layout::TRect FitRect(const layout::TRect& Rect, std::int32_t BoxWidth, std::int32_t BoxHeight);
+
+// One line of a gradient: Position lines from the rectangle's start, in Color.
+struct TGradientLine {
+  std::int32_t Position;
+  TColorValue Color;
+  bool operator==(const TGradientLine&) const = default;
+};
+// The lines of a gradient of Size lines through the colours (resolved plain RGB
+// values) in order; nothing with fewer than two colours. A segment's last line is the
+// next segment's first, drawn twice.
+std::vector<TGradientLine> GradientLines(std::int32_t Size, std::span<const TColorValue> Colors);
+
+struct TCell {
+  std::int32_t X, Y;
+  std::int32_t Image;  // index into the image list the kind draws from
+  bool operator==(const TCell&) const = default;
+};
+// The two 16 x 16 icons of an icon pair inside R, the first always at index 0 and the
+// second at index 1 (none when the first does not fit).
+std::vector<TCell> IconPairCells(const layout::TRect& R, bool LeftFromRight, bool TopFromBottom,
+                                 bool MultiLine);
+// The cells of a cell area: SubContactsArea (18 x 18 cells, image 14 drawn 1 in, at most
+// ten) or PluginsOverlayArea (12 x 12, images 0 and 1 by column, no limit).
+std::vector<TCell> CellAreaCells(std::uint8_t Kind, const layout::TRect& R, bool LeftFromRight,
+                                 bool TopFromBottom, bool MultiLine);
+
+// Where a wrapped text of height TextHeight starts in R: centred when it is lower than
+// R, else at R's top.
+std::int32_t MultiLineTextTop(const layout::TRect& R, std::int32_t TextHeight);
+
+// The delimiter line below the entry at Offset: row Y from column Left up to, not
+// including, Right.
+struct TDelimiterLine {
+  std::int32_t Left, Right, Y;
+  bool operator==(const TDelimiterLine&) const = default;
+};
+TDelimiterLine DelimiterLine(const layout::TRect& Contact, std::int32_t Offset);
+
+}  // namespace editor

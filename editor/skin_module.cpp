@@ -1,0 +1,109 @@
+// The skin's picture module: loaded as a data file (no code of it runs), accepted only
+// with its signature as string 1, and the source of the preview's pictures.
+#include <cfenv>
+#include <stdexcept>
+
+#include "editor/kind_picture_ids.h"
+#include "editor/main_form.h"
+#include "editor/skin_module.h"
+
+namespace editor {
+namespace {
+
+constexpr std::wstring_view kModuleSignature = L"BXW";
+constexpr int kModuleStringBuffer = 4096;
+
+std::wstring UpperCased(std::wstring text) {
+  if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+  return text;
+}
+
+// Restores the floating-point environment a loader may have changed (the x87 control
+// word and MXCSR), on every way out.
+class TFloatingPointGuard {
+ public:
+  TFloatingPointGuard() { std::fegetenv(&saved_); }
+  ~TFloatingPointGuard() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    std::fesetenv(&saved_);
+  }
+  TFloatingPointGuard(const TFloatingPointGuard&) = delete;
+  TFloatingPointGuard& operator=(const TFloatingPointGuard&) = delete;
+
+ private:
+  std::fenv_t saved_;
+};
+
+class TErrorModeGuard {
+ public:
+  explicit TErrorModeGuard(UINT mode) : previous_(SetErrorMode(mode)) {}
+  ~TErrorModeGuard() { SetErrorMode(previous_); }
+  TErrorModeGuard(const TErrorModeGuard&) = delete;
+  TErrorModeGuard& operator=(const TErrorModeGuard&) = delete;
+
+ private:
+  UINT previous_;
+};
+
+// The picture resource Id of the module as it stands, without the fallback: none when
+// the module lacks it or it cannot be opened, an empty picture when its bytes are no
+// PNG (a broken picture must not stop every paint).
+std::optional<ui::TPicture> DecodeResource(HMODULE module, HRSRC resource) {
+  HGLOBAL loaded = LoadResource(module, resource);
+  const void* data = loaded ? LockResource(loaded) : nullptr;
+  if (!data) return std::nullopt;
+  const DWORD size = SizeofResource(module, resource);
+  try {
+    return ui::TPicture::FromPng({static_cast<const std::uint8_t*>(data), size});
+  } catch (const std::runtime_error&) {
+    return ui::TPicture{};
+  }
+}
+
+}  // namespace
+
+HMODULE LoadLibraryAsData(const std::wstring& FileName, UINT ErrorMode) {
+  const TErrorModeGuard errorMode(ErrorMode);
+  const TFloatingPointGuard floatingPoint;
+  return LoadLibraryExW(FileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+
+std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring& FileName) {
+  FSkinPictures.clear();
+  if (FGraphModule) FreeLibrary(FGraphModule);
+  FGraphModule = nullptr;
+  FGraphModule = LoadLibraryAsData(FileName, SEM_NOOPENFILEERRORBOX);
+  if (!FGraphModule) return 11;
+  std::wstring s;
+  LoadModuleString(1, s);
+  if (UpperCased(s) == UpperCased(std::wstring(kModuleSignature))) return 0;
+  FreeLibrary(FGraphModule);
+  FGraphModule = nullptr;
+  return 11;
+}
+
+void TNimbrelEditorForm::LoadModuleString(std::uint16_t Id, std::wstring& S) {
+  S.clear();
+  if (!FGraphModule) return;
+  std::wstring buffer(kModuleStringBuffer, L'\0');
+  const int n = LoadStringW(FGraphModule, Id, buffer.data(), kModuleStringBuffer);
+  S.assign(buffer.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+const std::optional<ui::TPicture>& TNimbrelEditorForm::SkinPicture(std::uint16_t Id) {
+  if (auto known = FSkinPictures.find(Id); known != FSkinPictures.end()) return known->second;
+  std::optional<ui::TPicture> picture;
+  if (HRSRC resource = FindResourceW(FGraphModule, MAKEINTRESOURCEW(Id), MAKEINTRESOURCEW(10))) {
+    picture = DecodeResource(FGraphModule, resource);
+  } else if (Id != FallbackPictureId) {
+    picture = SkinPicture(FallbackPictureId);  // the fallback is looked up once, never for itself
+  }
+  return FSkinPictures.emplace(Id, std::move(picture)).first->second;
+}
+
+void TNimbrelEditorForm::LoadSkinPicture(ui::TPicture& Picture, std::uint16_t Id) {
+  if (!FGraphModule) return;
+  if (const std::optional<ui::TPicture>& picture = SkinPicture(Id)) Picture = *picture;
+}
+
+}  // namespace editor
