@@ -13,7 +13,6 @@
 namespace editor {
 namespace {
 
-RECT ToRECT(const layout::TRect& r) { return {r.Left, r.Top, r.Right, r.Bottom}; }
 
 void DrawGradientLines(HDC Canvas, const layout::TRect& Rect, bool Horizontal,
                        std::span<const TColorValue> Colors) {

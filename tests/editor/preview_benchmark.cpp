@@ -1,0 +1,97 @@
+// Times one full paint pass of the preview (the default layout, compact view, in a
+// 626 x 450 paint box, the window shown) with and without "Show more contacts", with the
+// decoded pictures kept and dropped before every pass, against a bare copy of a bitmap
+// of that size to the paint box in the same run. Prints the median, minimum and maximum.
+//
+//   preview_benchmark [--passes N]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editor/main_form.h"
+#include "ui/application.h"
+
+namespace {
+
+double Now() {
+  LARGE_INTEGER f, c;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+struct TTiming {
+  double Median, Min, Max;
+};
+
+TTiming Time(int passes, const std::function<void()>& step) {
+  for (int i = 0; i < 5; ++i) step();  // warm-up
+  std::vector<double> ms;
+  for (int i = 0; i < passes; ++i) {
+    const double t0 = Now();
+    step();
+    GdiFlush();
+    ms.push_back((Now() - t0) * 1000.0);
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms.front(), ms.back()};
+}
+
+void Print(const char* name, const TTiming& t, double bare) {
+  std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f  ratio to bare copy %6.1f\n", name, t.Median, t.Min,
+              t.Max, t.Median / bare);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  int passes = 300;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::wstring(argv[i]) == L"--passes") passes = std::max(1, _wtoi(argv[i + 1]));
+  }
+  ui::Application.Initialize();
+  editor::TNimbrelEditorForm form(96);
+  RECT outer;
+  GetWindowRect(form.Handle(), &outer);
+  SetWindowPos(form.Handle(), nullptr, 0, 0, outer.right - outer.left + 320, outer.bottom - outer.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  form.Show();
+  if (form.pbDrawingArea->Width() != 626 || form.pbDrawingArea->Height() != 450) {
+    std::fprintf(stderr, "paint box is %d x %d, not 626 x 450\n", form.pbDrawingArea->Width(),
+                 form.pbDrawingArea->Height());
+    return 2;
+  }
+  if (form.LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll") != 0) {
+    std::fprintf(stderr, "cannot load the test skin\n");
+    return 2;
+  }
+  form.LoadSkinColors(L"Z:/nonexistent/tincala.ini");  // every default
+  form.FObjects = std::make_unique<layout::TDisplayObjects>();
+  form.FObjects->FCompactViewProps->LoadDefaults();
+  form.FObjects->FFullViewProps->LoadDefaults();
+  form.FObjects->SetCurrentView(form.FObjects->FCompactViewProps.get());
+  form.FObjects->ShowDelimiter = true;
+
+  const ui::TBitmap32 bitmap(626, 450);
+  HDC screen = form.pbDrawingArea->Canvas();
+  const TTiming bare = Time(passes, [&] { BitBlt(screen, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
+  std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f\n", "bare copy of a 626 x 450 bitmap", bare.Median,
+              bare.Min, bare.Max);
+  for (bool more : {false, true}) {
+    form.cbShowMoreContact->SetChecked(more);
+    Print(more ? "paint pass, more contacts" : "paint pass, one entry", Time(passes, [&] { form.RepaintPreview(); }),
+          bare.Median);
+    Print(more ? "paint pass, more contacts, pictures decoded" : "paint pass, one entry, pictures decoded",
+          Time(passes,
+               [&] {
+                 form.DropSkinPictures();
+                 form.RepaintPreview();
+               }),
+          bare.Median);
+  }
+  return 0;
+}

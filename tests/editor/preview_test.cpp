@@ -1,0 +1,486 @@
+// The preview under Wine: the skin's picture module and colour file, and the paint pass
+// rendered into an off-screen bitmap, checked pixel by pixel at known points.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/text_codec.h"
+#include "editor/kind_picture_ids.h"
+#include "editor/main_form.h"
+#include "editor/preview_geometry.h"
+#include "ui/application.h"
+
+namespace editor {
+namespace {
+
+class Environment : public testing::Environment {
+ public:
+  void SetUp() override {
+    ui::Application.Initialize();
+    ui::Application.OnException = [](const std::wstring& message) {
+      ADD_FAILURE() << "error shown to the user: " << common::WideToUtf8(message);
+    };
+  }
+};
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
+
+std::wstring Skin(const wchar_t* name) { return std::wstring(TEST_SKINS_DIR) + L"/" + name + L"/graph.dll"; }
+
+// 0x00RRGGBB, as TBitmap32::Pixel gives it.
+constexpr std::uint32_t Rgb(int r, int g, int b) { return (r << 16) | (g << 8) | b; }
+std::uint32_t FromColorValue(TColorValue c) { return Rgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+// Each channel within `tolerance`.
+testing::AssertionResult Near(std::uint32_t actual, std::uint32_t expected, int tolerance = 1) {
+  for (int shift : {0, 8, 16}) {
+    const int a = (actual >> shift) & 0xFF, e = (expected >> shift) & 0xFF;
+    if (std::abs(a - e) > tolerance) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%06X, expected %06X", actual, expected);
+      return testing::AssertionFailure() << text;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// A pixel of a hatch over `under`: `color` blended in at no more than 0x60 of 0xFF
+// (GDI+ may soften the pattern's edges), the same share in every channel.
+testing::AssertionResult IsHatchOver(std::uint32_t p, std::uint32_t under, std::uint32_t color) {
+  double share = -1;
+  for (int shift : {0, 8, 16}) {
+    const int u = (under >> shift) & 0xFF, c = (color >> shift) & 0xFF, v = (p >> shift) & 0xFF;
+    if (std::abs(c - u) < 40) continue;
+    const double s = static_cast<double>(v - u) / (c - u);
+    if (s < 0.02 || s > 0x60 / 255.0 + 0.02 || (share >= 0 && std::abs(s - share) > 0.03)) {
+      char text[80];
+      std::snprintf(text, sizeof text, "%06X is no hatch of %06X over %06X", p, color, under);
+      return testing::AssertionFailure() << text;
+    }
+    share = s;
+  }
+  return testing::AssertionSuccess();
+}
+
+// A scratch folder of the test's own.
+std::filesystem::path ScratchFolder(const std::string& name) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  auto dir = std::filesystem::path(temp) / ("nimbrel_preview_" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// The colours the pixel tests look for.
+constexpr TColorValue kDelimiterBase = RGBValue(0, 100, 200);  // key 6
+constexpr TColorValue kTop = RGBValue(10, 40, 90);             // key 13
+constexpr TColorValue kBottom = RGBValue(240, 250, 200);       // key 14
+constexpr TColorValue kBorder = RGBValue(200, 0, 0);           // key 15
+
+void WriteColorFile(const std::filesystem::path& file, bool noTiles = false) {
+  const struct {
+    const wchar_t* key;
+    const wchar_t* value;
+  } values[] = {{L"6", L"0064C8"}, {L"13", L"0A285A"}, {L"14", L"F0FAC8"}, {L"15", L"C80000"},
+                {L"48", noTiles ? L"1" : L"0"}};
+  for (const auto& v : values) {
+    WritePrivateProfileStringW(L"VelmoraColors", v.key, v.value, file.wstring().c_str());
+  }
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, file.wstring().c_str());  // flush
+}
+
+// A compact view of entry height 36 in which only the objects a test turns on are drawn.
+std::unique_ptr<layout::TDisplayObjects> EmptyLayout() {
+  auto objects = std::make_unique<layout::TDisplayObjects>();
+  objects->SetCurrentView(objects->FCompactViewProps.get());
+  objects->CurrentView->Height = 36;
+  for (auto& o : objects->CurrentView->Items) o->Visible = false;
+  objects->ShowDelimiter = true;
+  return objects;
+}
+
+layout::TDisplayObject& Show(layout::TDisplayObjects& objects, std::uint8_t kind, layout::TObjectCoords coords) {
+  layout::TDisplayObject& o = objects.GetItem(kind);  // a new view holds the kinds in kind order
+  o.Visible = true;
+  o.Coords = coords;
+  return o;
+}
+
+layout::TObjectCoords At(int left, int top, int width, int height) {
+  layout::TObjectCoords c;
+  c.Left = left;
+  c.Top = top;
+  c.Width = width;
+  c.Height = height;
+  return c;
+}
+
+// The editor window at its first size (paint box 325 x 450) with a module and colours.
+class Preview : public testing::Test {
+ protected:
+  void SetUp() override {
+    form_ = std::make_unique<TNimbrelEditorForm>(96);
+    ASSERT_NE(form_->Handle(), nullptr);
+    ASSERT_EQ(form_->pbDrawingArea->Width(), 325);
+    ASSERT_EQ(form_->pbDrawingArea->Height(), 450);
+    folder_ = ScratchFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+  }
+  void Load(const wchar_t* skin, bool noTiles = false) {
+    ASSERT_EQ(form_->LoadGraphModule(Skin(skin)), 0);
+    WriteColorFile(folder_ / "tincala.ini", noTiles);
+    form_->LoadSkinColors((folder_ / "tincala.ini").wstring());
+  }
+  // Selects position `index` of the object list (filled with one row per object).
+  void Select(int index) {
+    form_->lbObjects->Clear();
+    for (int i = 0; i < form_->FObjects->Count(); ++i) form_->lbObjects->AddItem(L"row");
+    form_->lbObjects->SetItemIndex(index);
+  }
+  std::unique_ptr<ui::TBitmap32> Render() {
+    auto bitmap = form_->RenderPreview();
+    EXPECT_NE(bitmap, nullptr);
+    return bitmap;
+  }
+  std::uint32_t Gradient(int row) const {
+    // Rows 207 to 242 of the entry: row 207 + k at t = k / 35.
+    const TColorValue stops[] = {kTop, kBottom};
+    return FromColorValue(GradientLines(36, stops).at(static_cast<std::size_t>(row - 207)).Color);
+  }
+
+  std::unique_ptr<TNimbrelEditorForm> form_;
+  std::filesystem::path folder_;
+};
+
+TEST(SkinModule, SignatureInAnyLetterCaseAndNothingElse) {
+  TNimbrelEditorForm form(96);
+  const struct {
+    const wchar_t* skin;
+    std::int16_t expected;
+  } cases[] = {{L"full", 0},          {L"sig_lower", 0},         {L"sig_mixed", 0},
+               {L"sig_leading_blank", 11}, {L"sig_trailing_blank", 11}, {L"sig_more_text", 11},
+               {L"sig_empty", 11},    {L"sig_none", 11},         {L"no_such_skin", 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(common::WideToUtf8(c.skin));
+    EXPECT_EQ(form.LoadGraphModule(Skin(c.skin)), c.expected);
+    EXPECT_EQ(form.FGraphModule != nullptr, c.expected == 0);
+    std::wstring s;
+    form.LoadModuleString(1, s);
+    EXPECT_EQ(s.empty(), c.expected != 0);
+  }
+}
+
+TEST(SkinModule, ATextFileNamedGraphDllIsRefusedQuietly) {
+  const auto dir = ScratchFolder("text_module");
+  std::ofstream(dir / "graph.dll") << "not a module at all\r\n";
+  TNimbrelEditorForm form(96);
+  const UINT modeBefore = GetErrorMode();
+  EXPECT_EQ(form.LoadGraphModule((dir / "graph.dll").wstring()), 11);
+  EXPECT_EQ(form.FGraphModule, nullptr);
+  EXPECT_EQ(GetErrorMode(), modeBefore);  // restored after the load
+}
+
+TEST(SkinModule, PicturesFallBackTo86OnceAndAreDroppedWithTheirModule) {
+  TNimbrelEditorForm form(96);
+  auto pixelOf = [&](std::uint16_t id) -> std::uint32_t {
+    ui::TPicture p = ui::TPicture::FromPixels(1, 1, {0x12345678});  // "as it was"
+    form.LoadSkinPicture(p, id);
+    return p.Empty() ? 0xFFFFFFFF : p.Pixel(0, 0);
+  };
+  EXPECT_EQ(pixelOf(90), 0x12345678u);  // no module: left as it was
+
+  ASSERT_EQ(form.LoadGraphModule(Skin(L"full")), 0);
+  EXPECT_EQ(pixelOf(90), 0xFFFAFA00u);
+  EXPECT_EQ(pixelOf(149), 0x800000FFu);
+  EXPECT_EQ(pixelOf(1000), 0xFF804000u);  // missing: picture 86
+
+  ASSERT_EQ(form.LoadGraphModule(Skin(L"fallback_only")), 0);
+  EXPECT_EQ(pixelOf(90), 0xFF804000u);  // the first module's 90 is gone
+  EXPECT_EQ(pixelOf(125), 0xFF804000u);
+
+  ASSERT_EQ(form.LoadGraphModule(Skin(L"no_fallback")), 0);
+  EXPECT_EQ(pixelOf(149), 0x12345678u);  // neither 149 nor 86
+  EXPECT_EQ(pixelOf(86), 0x12345678u);
+  EXPECT_EQ(pixelOf(125) & 0xFFFFFF, 0u);  // the tile's black corner
+
+  // A rejected module releases the loaded one: nothing is found afterwards.
+  EXPECT_EQ(form.LoadGraphModule(Skin(L"sig_none")), 11);
+  EXPECT_EQ(pixelOf(125), 0x12345678u);
+}
+
+TEST(SkinModule, AResourceThatIsNoPngGivesAnEmptyPicture) {
+  TNimbrelEditorForm form(96);
+  ASSERT_EQ(form.LoadGraphModule(Skin(L"not_png")), 0);
+  ui::TPicture p = ui::TPicture::FromPixels(1, 1, {0x12345678});
+  EXPECT_NO_THROW(form.LoadSkinPicture(p, 90));
+  EXPECT_TRUE(p.Empty());
+  form.LoadSkinPicture(p, 86);
+  EXPECT_FALSE(p.Empty());
+}
+
+TEST_F(Preview, NothingIsDrawnWithoutAModuleOrALayout) {
+  EXPECT_EQ(form_->RenderPreview(), nullptr);
+  form_->FObjects = EmptyLayout();
+  EXPECT_EQ(form_->RenderPreview(), nullptr);
+  Load(L"full");
+  form_->FObjects.reset();
+  EXPECT_EQ(form_->RenderPreview(), nullptr);
+}
+
+TEST_F(Preview, EntryGradientAndBorderForTheExampleSize) {
+  Load(L"full");
+  form_->FObjects = EmptyLayout();
+  const auto bmp = Render();
+  // G = (2, 207, 323, 243): gradient rows 207 to 242, border on its outer pixels.
+  for (int row = 208; row <= 241; ++row) {
+    EXPECT_TRUE(Near(bmp->Pixel(100, row), Gradient(row))) << "row " << row;
+    EXPECT_EQ(bmp->Pixel(2, row), FromColorValue(kBorder)) << row;
+    EXPECT_EQ(bmp->Pixel(322, row), FromColorValue(kBorder)) << row;
+    EXPECT_TRUE(Near(bmp->Pixel(3, row), Gradient(row))) << row;
+  }
+  for (int col : {2, 3, 160, 321, 322}) {
+    EXPECT_EQ(bmp->Pixel(col, 207), FromColorValue(kBorder)) << col;
+    EXPECT_EQ(bmp->Pixel(col, 242), FromColorValue(kBorder)) << col;
+  }
+  // Row 208 holds the gradient's second line, row 241 its second to last.
+  EXPECT_TRUE(Near(bmp->Pixel(100, 241), Gradient(241)));
+  EXPECT_NE(bmp->Pixel(100, 241), FromColorValue(kBottom));
+  // Outside the entry the background stays white: one entry, no tiles, no delimiter.
+  for (auto [x, y] : {std::pair{1, 220}, {323, 220}, {100, 206}, {100, 243}, {0, 0}, {100, 171}}) {
+    EXPECT_EQ(bmp->Pixel(x, y), Rgb(255, 255, 255)) << x << "," << y;
+  }
+}
+
+TEST_F(Preview, MoreContactsTileTheBackgroundAndDrawTwoDelimiters) {
+  Load(L"full");
+  form_->FObjects = EmptyLayout();
+  form_->cbShowMoreContact->SetChecked(true);
+  const auto bmp = Render();
+  const std::uint32_t tile = Rgb(200, 220, 255), corner = Rgb(0, 0, 0), white = Rgb(255, 255, 255);
+  // 20 x 10 tiles from the top left: a black corner pixel each, the last column white.
+  EXPECT_EQ(bmp->Pixel(0, 0), corner);
+  EXPECT_EQ(bmp->Pixel(20, 10), corner);
+  EXPECT_EQ(bmp->Pixel(320, 440), corner);  // the last, cut tiles
+  EXPECT_EQ(bmp->Pixel(1, 0), tile);
+  EXPECT_EQ(bmp->Pixel(19, 5), white);
+  EXPECT_EQ(bmp->Pixel(324, 449), tile);
+  // Delimiter lines on rows 171 and 279, columns 13 to 311, in colour 6 mixed with white.
+  const std::uint32_t delimiter = FromColorValue(BlendColors(kDelimiterBase, RGBValue(255, 255, 255), 50));
+  for (int row : {171, 279}) {
+    for (int col : {13, 100, 311}) EXPECT_EQ(bmp->Pixel(col, row), delimiter) << col << "," << row;
+    EXPECT_EQ(bmp->Pixel(12, row), tile) << row;
+    EXPECT_EQ(bmp->Pixel(312, row), tile) << row;
+  }
+  for (int row : {170, 172, 207 - 1, 243, 278, 280}) EXPECT_NE(bmp->Pixel(100, row), delimiter) << row;
+  // The main entry keeps its gradient and border.
+  EXPECT_EQ(bmp->Pixel(160, 207), FromColorValue(kBorder));
+  EXPECT_TRUE(Near(bmp->Pixel(100, 225), Gradient(225)));
+}
+
+TEST_F(Preview, BackgroundStaysWhiteWithFlag48OrWithoutMoreContacts) {
+  Load(L"full", /*noTiles=*/true);
+  form_->FObjects = EmptyLayout();
+  form_->cbShowMoreContact->SetChecked(true);
+  auto bmp = Render();
+  EXPECT_EQ(bmp->Pixel(0, 0), Rgb(255, 255, 255));
+  EXPECT_EQ(bmp->Pixel(1, 0), Rgb(255, 255, 255));
+  EXPECT_NE(bmp->Pixel(100, 171), Rgb(255, 255, 255));  // five entries still
+
+  form_->FObjects->ShowDelimiter = false;
+  bmp = Render();
+  EXPECT_EQ(bmp->Pixel(100, 171), Rgb(255, 255, 255));
+  EXPECT_EQ(bmp->Pixel(100, 279), Rgb(255, 255, 255));
+}
+
+TEST_F(Preview, ASkinPictureBlendsItsAlphaOverTheGradientInEveryEntry) {
+  Load(L"full");
+  form_->FObjects = EmptyLayout();
+  Show(*form_->FObjects, 0, At(10, 2, 32, 32));  // Avatar, half transparent blue
+  form_->cbShowMoreContact->SetChecked(true);
+  const auto bmp = Render();
+  EXPECT_EQ(form_->FObjects->GetItem(0).Bounds, (layout::TRect{13, 210, 45, 242}));
+  auto overBlue = [](std::uint32_t under) {
+    const int a = 128;
+    auto ch = [&](int shift, int src) { return (src * a + 127) / 255 + ((under >> shift) & 0xFF) * (255 - a) / 255; };
+    return Rgb(ch(16, 0), ch(8, 0), ch(0, 255));
+  };
+  for (int row : {212, 225, 240}) EXPECT_TRUE(Near(bmp->Pixel(30, row), overBlue(Gradient(row)), 3)) << row;
+  // The further entries lie over the tiled background, moved by multiples of 36.
+  for (int offset : {-72, -36, 36, 72}) {
+    EXPECT_TRUE(Near(bmp->Pixel(30, 225 + offset), overBlue(Rgb(200, 220, 255)), 3)) << offset;
+  }
+  EXPECT_TRUE(Near(bmp->Pixel(46, 225), Gradient(225)));  // right of the picture
+}
+
+TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
+  Load(L"full");
+  form_->FObjects = EmptyLayout();
+  // A sub-contacts area 17 high draws no cells, so its frame stays visible; it pushes
+  // its bounds, so the object after it gets the strip to its right.
+  layout::TDisplayObject& area = Show(*form_->FObjects, 13, At(0, 0, 60, 17));
+  area.PushBounds = true;
+  Show(*form_->FObjects, 14, At(0, 0, 12, 12)).PushBounds = true;  // plugins: switched off at start
+  form_->tbPluginSigns->SetDown(true);
+  Select(13);
+  auto bmp = Render();
+  const layout::TRect r = area.Bounds;
+  ASSERT_EQ(r, (layout::TRect{3, 208, 63, 225}));
+  const std::uint32_t red = Rgb(255, 0, 0);
+  for (auto [x, y] : {std::pair{3, 208}, {62, 208}, {3, 224}, {62, 224}, {30, 208}, {3, 215}}) {
+    EXPECT_EQ(bmp->Pixel(x, y), red) << x << "," << y;
+  }
+  EXPECT_TRUE(Near(bmp->Pixel(30, 215), Gradient(215)));  // the outline is not filled
+  // Its own free area is the whole contact rectangle: nothing to hatch.
+  for (int x = 70; x < 320; ++x) ASSERT_TRUE(Near(bmp->Pixel(x, 230), Gradient(230))) << x;
+
+  // The next one's free area (63, 208, 322, 242) left out of a navy hatch.
+  form_->chDrawNextFree->SetChecked(true);
+  bmp = Render();
+  int hatched = 0;
+  for (int x = 3; x < 322; ++x) {
+    const std::uint32_t p = bmp->Pixel(x, 235);
+    if (x >= 63) {
+      ASSERT_TRUE(Near(p, Gradient(235))) << x;  // inside the excluded rectangle
+    } else if (!Near(p, Gradient(235))) {
+      EXPECT_TRUE(IsHatchOver(p, Gradient(235), Rgb(0, 0, 128))) << x;
+      ++hatched;
+    }
+  }
+  EXPECT_GT(hatched, 3);
+  for (int x : {0, 1}) EXPECT_EQ(bmp->Pixel(x, 235), Rgb(255, 255, 255));  // outside the entry
+  EXPECT_EQ(bmp->Pixel(2, 235), FromColorValue(kBorder));
+
+  // The last object of the view: no next one to hatch for.
+  Show(*form_->FObjects, 15, At(0, 0, 0, 0));
+  Select(15);
+  form_->chDrawCurrentFree->SetChecked(false);
+  bmp = Render();
+  for (int x = 3; x < 322; ++x) ASSERT_TRUE(Near(bmp->Pixel(x, 235), Gradient(235))) << x;
+}
+
+TEST_F(Preview, CurrentFreeAreaHatchSparesTheFreeAreaAndAZeroWidthObjectIsNotDrawn) {
+  Load(L"full");
+  form_->FObjects = EmptyLayout();
+  Show(*form_->FObjects, 13, At(0, 0, 60, 17)).PushBounds = true;
+  layout::TDisplayObject& avatar = Show(*form_->FObjects, 0, At(0, 0, 0, 20));
+  // Avatar comes first in kind order; move it behind the area.
+  form_->FObjects->CurrentView->Exchange(0, 13);
+  Select(13);
+  auto bmp = Render();
+  EXPECT_EQ(avatar.Bounds.Right, avatar.Bounds.Left);  // empty, and stored
+  // Free area of the avatar: right of the area, (63, 208, 322, 242); the rest is hatched red.
+  int hatched = 0;
+  for (int x = 3; x < 322; ++x) {
+    const bool same = Near(bmp->Pixel(x, 235), Gradient(235));
+    if (x >= 63) {
+      ASSERT_TRUE(same) << x;
+    } else if (!same) {
+      ++hatched;
+      EXPECT_TRUE(IsHatchOver(bmp->Pixel(x, 235), Gradient(235), Rgb(255, 0, 0))) << x;
+    }
+  }
+  EXPECT_GT(hatched, 3);
+}
+
+TEST_F(Preview, EventPictureFollowsTheBlinkPhase) {
+  Load(L"full");
+  form_->FObjects = EmptyLayout();
+  Show(*form_->FObjects, 5, At(100, 5, 16, 16));  // Event at (103, 213)
+  const std::uint32_t on = Rgb(250, 250, 0), off = Rgb(128, 64, 0);
+  EXPECT_EQ(Render()->Pixel(110, 220), off);  // blinking has not started: picture 86
+  form_->chBlink->SetChecked(true);
+  EXPECT_TRUE(form_->Timer->Enabled());
+  EXPECT_TRUE(form_->FBlinkOn);
+  EXPECT_EQ(Render()->Pixel(110, 220), on);
+  form_->TimerTimer(form_->Timer);
+  EXPECT_EQ(Render()->Pixel(110, 220), off);
+  form_->TimerTimer(form_->Timer);
+  EXPECT_EQ(Render()->Pixel(110, 220), on);
+  // The event button up: blinking stops and the object is switched off.
+  form_->tbEventSign->SetDown(false);
+  form_->tbEventSignClick(form_->tbEventSign);
+  EXPECT_FALSE(form_->Timer->Enabled());
+  EXPECT_FALSE(form_->FBlinkOn);
+  const layout::TRect kept = form_->FObjects->GetItem(5).Bounds;
+  form_->FObjects->GetItem(5).Bounds = {1, 2, 3, 4};
+  EXPECT_TRUE(Near(Render()->Pixel(110, 220), Gradient(220)));
+  EXPECT_EQ(form_->FObjects->GetItem(5).Bounds, (layout::TRect{1, 2, 3, 4}));  // not laid out
+  // Down again with the box still checked: blinking restarts.
+  form_->tbEventSign->SetDown(true);
+  form_->tbEventSignClick(form_->tbEventSign);
+  EXPECT_TRUE(form_->Timer->Enabled());
+  EXPECT_EQ(Render()->Pixel(110, 220), on);
+  EXPECT_EQ(form_->FObjects->GetItem(5).Bounds, kept);
+  form_->chBlink->SetChecked(false);
+  EXPECT_FALSE(form_->Timer->Enabled());
+}
+
+TEST_F(Preview, PicturesThatAreNoPngAreLeftOutAndThePassGoesOn) {
+  Load(L"not_png");
+  form_->FObjects = EmptyLayout();
+  Show(*form_->FObjects, 0, At(10, 2, 32, 32));   // 149: not a PNG
+  Show(*form_->FObjects, 4, At(100, 5, 16, 16));  // 185 missing: picture 86
+  const auto bmp = Render();
+  EXPECT_TRUE(Near(bmp->Pixel(30, 225), Gradient(225)));
+  EXPECT_EQ(bmp->Pixel(110, 220), Rgb(128, 64, 0));
+  form_->RepaintPreview();  // through the paint box as well, with no error shown
+}
+
+// A skin that this project did not make: ImageMagick's pictures, written into a copy of
+// one of Wine's own modules by the system's resource updater, and a colour file written
+// by the system's private-profile writer; the default layout.
+TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
+  const std::filesystem::path source(WINE_PE32_MODULE), pictures(FOREIGN_PICTURES_DIR);
+  if (!std::filesystem::exists(source) || !std::filesystem::exists(pictures / "149.png")) {
+    GTEST_SKIP() << "no Wine 32-bit module or no ImageMagick pictures";
+  }
+  const auto module = folder_ / "graph.dll";
+  std::filesystem::copy_file(source, module);
+  HANDLE update = BeginUpdateResourceW(module.wstring().c_str(), FALSE);
+  ASSERT_NE(update, nullptr);
+  std::vector<WORD> strings(1 + 1 + 3 + 14, 0);  // block 1: strings 0 to 15, string 1 "bxw"
+  strings[1] = 3;
+  strings[2] = L'b';
+  strings[3] = L'x';
+  strings[4] = L'w';
+  ASSERT_TRUE(UpdateResourceW(update, RT_STRING, MAKEINTRESOURCEW(1), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+                              strings.data(), static_cast<DWORD>(strings.size() * 2)));
+  for (int id : {149, 185, 86, 125}) {
+    std::ifstream in(pictures / (std::to_string(id) + ".png"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(UpdateResourceW(update, RT_RCDATA, MAKEINTRESOURCEW(id), 1049, bytes.data(),
+                                static_cast<DWORD>(bytes.size())));
+  }
+  ASSERT_TRUE(EndUpdateResourceW(update, FALSE));
+  const auto ini = (folder_ / "tincala.ini").wstring();
+  WritePrivateProfileStringW(L"VelmoraColors", L"13", L"203040", ini.c_str());
+  WritePrivateProfileStringW(L"VelmoraColors", L"14", L"E0D0C0", ini.c_str());
+  WritePrivateProfileStringW(L"VelmoraColors", L"15", L"FF8800", ini.c_str());
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());
+
+  ASSERT_EQ(form_->LoadGraphModule(module.wstring()), 0);
+  form_->LoadSkinColors(ini);
+  form_->FObjects = std::make_unique<layout::TDisplayObjects>();
+  form_->FObjects->FCompactViewProps->LoadDefaults();
+  form_->FObjects->FFullViewProps->LoadDefaults();
+  form_->FObjects->SetCurrentView(form_->FObjects->FCompactViewProps.get());
+  form_->cbShowMoreContact->SetChecked(true);
+  form_->tbEventSign->SetDown(false);  // the event would stand over the status picture
+  const auto bmp = Render();
+  EXPECT_EQ(bmp->Pixel(160, 207), Rgb(0xFF, 0x88, 0x00));  // border, colour 15
+  EXPECT_EQ(bmp->Pixel(160, 242), Rgb(0xFF, 0x88, 0x00));
+  EXPECT_EQ(form_->FObjects->GetItem(0).Bounds, (layout::TRect{5, 210, 21, 226}));  // StatusPic
+  EXPECT_EQ(bmp->Pixel(12, 218), Rgb(0xD2, 0x69, 0x1E));
+  EXPECT_EQ(bmp->Pixel(300, 225), Rgb(0x2E, 0x8B, 0x57));  // Avatar (289, 209, 321, 241)
+  EXPECT_EQ(bmp->Pixel(3, 0), Rgb(0xFF, 0xE4, 0xB5));      // background tile 125
+  const TColorValue stops[] = {RGBValue(0x20, 0x30, 0x40), RGBValue(0xE0, 0xD0, 0xC0)};
+  EXPECT_TRUE(Near(bmp->Pixel(3, 235), FromColorValue(GradientLines(36, stops)[28].Color)));
+}
+
+}  // namespace
+}  // namespace editor
