@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/alpha_image.h"
 #include "editor/layout_algorithm.h"
 #include "editor/skin_colors.h"
 #include "layout/display_objects.h"
@@ -138,9 +139,10 @@ class TNimbrelEditorForm : public ui::TForm {
   void tbEventSignClick(ui::TObject* Sender);
   void chBlinkClick(ui::TObject* Sender);
   void TimerTimer(ui::TObject* Sender);
-  // One paint pass into a new bitmap of the paint box's size, every drawn object's
-  // Bounds stored; none while no picture module is loaded or no layout is open.
-  std::unique_ptr<ui::TBitmap32> RenderPreview();
+  // One paint pass into the off-screen bitmap of the paint box's size, every drawn
+  // object's Bounds stored; nullptr while no picture module is loaded or no layout is
+  // open. The bitmap stays valid until the next pass.
+  const ui::TBitmap32* RenderPreview();
   // What the placement reads of the window now: the paint box's size, the open layout
   // and the preview toggles.
   TLayoutInputs PreviewLayoutInputs() const;
@@ -148,10 +150,10 @@ class TNimbrelEditorForm : public ui::TForm {
   // by Offset, with the selection marks when Selected; Contact is the pass's contact
   // rectangle.
   void PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I, bool Selected,
-                   std::int32_t Offset, const layout::TRect& Contact);
+                   std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& Inputs);
   void TileBackground(HDC Canvas);
   // Forgets the decoded pictures of the loaded module (they are decoded again on use).
-  void DropSkinPictures() { FSkinPictures.clear(); }
+  void DropSkinPictures();
 
   TSkinColors FSkinColors;
 
@@ -160,6 +162,15 @@ class TNimbrelEditorForm : public ui::TForm {
   // was" (neither the id nor the fallback), an empty picture for bytes that are no PNG.
   std::map<std::uint16_t, std::optional<ui::TPicture>> FSkinPictures;
   const std::optional<ui::TPicture>& SkinPicture(std::uint16_t Id);
+  // Bitmaps reused from pass to pass: a new bitmap costs far more under Wine than
+  // clearing an old one. Nothing drawn depends on what they held before.
+  std::unique_ptr<ui::TBitmap32> FPreviewBitmap;
+  std::map<std::pair<int, int>, std::unique_ptr<ui::TBitmap32>> FWorkImages;
+  ui::TBitmap32& WorkImage(int Width, int Height);
+  // Each picture drawn so far (decoded skin pictures and image-list pictures, which live
+  // as long as the window or the module), ready to blend.
+  std::map<const ui::TPicture*, std::unique_ptr<TAlphaImage>> FAlphaImages;
+  const TAlphaImage& AlphaImage(const ui::TPicture& Picture);
 
  public:
 

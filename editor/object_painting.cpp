@@ -68,9 +68,20 @@ void SetPenColor(HDC dc, COLORREF color) {
 
 }  // namespace
 
+ui::TBitmap32& TNimbrelEditorForm::WorkImage(int Width, int Height) {
+  std::unique_ptr<ui::TBitmap32>& image = FWorkImages[{Width, Height}];
+  if (!image) image = std::make_unique<ui::TBitmap32>(Width, Height);
+  return *image;
+}
+
+const TAlphaImage& TNimbrelEditorForm::AlphaImage(const ui::TPicture& Picture) {
+  std::unique_ptr<TAlphaImage>& image = FAlphaImages[&Picture];
+  if (!image) image = std::make_unique<TAlphaImage>(Picture);
+  return *image;
+}
+
 void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I, bool Selected,
-                                     std::int32_t Offset, const layout::TRect& Contact) {
-  const TLayoutInputs inputs = PreviewLayoutInputs();
+                                     std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& inputs) {
   layout::TDisplayObject& obj = GetObj(Objects, I);
   if (IsHiddenKind(inputs, obj)) return;
   const layout::TRect free = CalcFreeArea(inputs, Objects, I);
@@ -96,6 +107,10 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
 
   const auto& coords = obj.Coords;
+  auto DrawListImage = [&](const ui::TImageList& list, int index, int x, int y) {
+    if (index < 0 || index >= list.Count() || list.Picture(index).Empty()) return;
+    AlphaImage(list.Picture(index)).Draw(Canvas, {x, y, x + list.Width(), y + list.Height()});
+  };
   switch (obj.Kind) {
     case kStatus:
     case kNickName:
@@ -124,7 +139,7 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
       const int images[2][2] = {{0, 10}, {1, 11}};
       const auto& pair = images[obj.Kind == kAdditionalIcons ? 1 : 0];
       for (const TCell& cell : IconPairCells(r, coords.LeftFromRight, coords.TopFromBottom, obj.MultiLine)) {
-        ilToolBar->Draw(Canvas, cell.X, cell.Y, pair[cell.Image]);
+        DrawListImage(*ilToolBar, pair[cell.Image], cell.X, cell.Y);
       }
       return;
     }
@@ -133,7 +148,7 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
       const ui::TImageList* list = obj.Kind == kSubContactsArea ? ilToolBar : ilPlugImages;
       for (const TCell& cell :
            CellAreaCells(obj.Kind, r, coords.LeftFromRight, coords.TopFromBottom, obj.MultiLine)) {
-        list->Draw(Canvas, cell.X, cell.Y, cell.Image);
+        DrawListImage(*list, cell.Image, cell.X, cell.Y);
       }
       return;
     }
@@ -142,27 +157,30 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
   }
   if (obj.Kind > kVideoCall) return;
 
-  ui::TPicture picture;
+  // The module's pictures are decoded once per module (SkinPicture), and those of the
+  // image lists once per window; what is drawn is the same as decoding anew each time.
+  const ui::TPicture* picture = nullptr;
   if (obj.Kind == kXStatusPic) {
-    picture = ilToolBar->Picture(6);
+    picture = &ilToolBar->Picture(6);
   } else if (obj.Kind == kClientTypeIcon) {
-    picture = ilToolBar->Picture(3);
-  } else if (obj.Kind == kEvent) {
-    LoadSkinPicture(picture, FBlinkOn ? static_cast<std::uint16_t>(KindPictureIds[kEvent]) : FallbackPictureId);
-  } else {
-    LoadSkinPicture(picture, static_cast<std::uint16_t>(KindPictureIds[obj.Kind] & 0xFFFF));
+    picture = &ilToolBar->Picture(3);
+  } else if (FGraphModule) {
+    const std::uint16_t id = obj.Kind == kEvent && !FBlinkOn
+                                 ? FallbackPictureId
+                                 : static_cast<std::uint16_t>(KindPictureIds[obj.Kind] & 0xFFFF);
+    if (const std::optional<ui::TPicture>& p = SkinPicture(id)) picture = &*p;
   }
-  if (picture.Empty()) return;
+  if (!picture || picture->Empty()) return;
 
   // The picture fills the object rectangle whatever its proportions, blended over what
   // lies beneath: the area under it goes into a working image of the picture's size,
   // the picture is drawn over that, and the result is scaled back.
-  const int pw = picture.Width(), ph = picture.Height();
+  const int pw = picture->Width(), ph = picture->Height();
   const int w = r.Right - r.Left, h = r.Bottom - r.Top;
-  ui::TBitmap32 work(pw, ph);
+  ui::TBitmap32& work = WorkImage(pw, ph);  // opaque: wholly covered by the copy below
   SetStretchBltMode(work.Canvas(), COLORONCOLOR);
   StretchBlt(work.Canvas(), 0, 0, pw, ph, Canvas, r.Left, r.Top, w, h, SRCCOPY);
-  picture.Draw(work.Canvas(), ToRECT(FitRect({0, 0, pw, ph}, pw, ph)));
+  AlphaImage(*picture).Draw(work.Canvas(), ToRECT(FitRect({0, 0, pw, ph}, pw, ph)));
   SetStretchBltMode(Canvas, COLORONCOLOR);
   StretchBlt(Canvas, r.Left, r.Top, w, h, work.Canvas(), 0, 0, pw, ph, SRCCOPY);
 }

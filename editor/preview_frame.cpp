@@ -2,6 +2,7 @@
 // object, and on request two further entries above and below with delimiter lines;
 // composed off-screen and copied to the paint box in one go. Also the handlers of the
 // preview's own controls.
+#include <algorithm>
 #include <array>
 #include <span>
 #include <vector>
@@ -73,7 +74,9 @@ void TNimbrelEditorForm::TileBackground(HDC Canvas) {
   LoadSkinPicture(picture, BackgroundPictureId);
   if (picture.Empty()) return;
   const int w = picture.Width(), h = picture.Height();
-  const ui::TBitmap32 tile(w, h);  // transparent parts show white
+  ui::TBitmap32& tile = WorkImage(w, h);
+  GdiFlush();
+  std::fill_n(tile.Bits(), static_cast<std::size_t>(w) * h, 0xFFFFFFu);  // transparent parts show white
   picture.Draw(tile.Canvas(), {0, 0, w, h});
   const int width = pbDrawingArea->Width(), height = pbDrawingArea->Height();
   for (int a = 0; a <= width / w; ++a) {
@@ -81,17 +84,26 @@ void TNimbrelEditorForm::TileBackground(HDC Canvas) {
   }
 }
 
-std::unique_ptr<ui::TBitmap32> TNimbrelEditorForm::RenderPreview() {
+const ui::TBitmap32* TNimbrelEditorForm::RenderPreview() {
   if (!FGraphModule || !FObjects) return nullptr;
   const int width = pbDrawingArea->Width(), height = pbDrawingArea->Height();
   if (width <= 0 || height <= 0) return nullptr;
   const TColorValue delimColor = BlendColors(FSkinColors.Color(6), RGBValue(255, 255, 255), 50);
-  auto bitmap = std::make_unique<ui::TBitmap32>(width, height);
+  if (!FPreviewBitmap || FPreviewBitmap->Width() != width || FPreviewBitmap->Height() != height) {
+    FPreviewBitmap.reset();
+    FPreviewBitmap = std::make_unique<ui::TBitmap32>(width, height);
+  } else {
+    GdiFlush();
+    std::fill_n(FPreviewBitmap->Bits(), static_cast<std::size_t>(width) * height, 0xFFFFFFu);
+  }
+  ui::TBitmap32* bitmap = FPreviewBitmap.get();
   HDC dc = bitmap->Canvas();
   const bool moreContacts = cbShowMoreContact->Checked();
   if (moreContacts && !FSkinColors.Flag(48)) TileBackground(dc);
 
-  const layout::TRect contact = GetContactRect(PreviewLayoutInputs());
+  // The toggles cannot change during the pass: read once.
+  const TLayoutInputs inputs = PreviewLayoutInputs();
+  const layout::TRect contact = GetContactRect(inputs);
   const layout::TRect entry{contact.Left - 1, contact.Top - 1, contact.Right + 1, contact.Bottom + 1};
   const TColorValue stops[] = {FSkinColors.Color(13), FSkinColors.Color(14)};
   DrawGradientLines(dc, entry, false, stops);
@@ -105,7 +117,7 @@ std::unique_ptr<ui::TBitmap32> TNimbrelEditorForm::RenderPreview() {
   const int selected = lbObjects->ItemIndex();
   auto paintEntry = [&](std::int32_t offset, bool withSelection) {
     for (std::int32_t i = 0; i < objects.Count(); ++i) {
-      if (GetObj(objects, i).Visible) PaintObject(dc, objects, i, withSelection && i == selected, offset, contact);
+      if (GetObj(objects, i).Visible) PaintObject(dc, objects, i, withSelection && i == selected, offset, contact, inputs);
     }
   };
   paintEntry(0, true);
@@ -122,7 +134,7 @@ std::unique_ptr<ui::TBitmap32> TNimbrelEditorForm::RenderPreview() {
 }
 
 void TNimbrelEditorForm::pbDrawingAreaPaint(ui::TObject*) {
-  const std::unique_ptr<ui::TBitmap32> bitmap = RenderPreview();
+  const ui::TBitmap32* bitmap = RenderPreview();
   if (!bitmap) return;
   BitBlt(pbDrawingArea->Canvas(), 0, 0, bitmap->Width(), bitmap->Height(), bitmap->Canvas(), 0, 0, SRCCOPY);
 }

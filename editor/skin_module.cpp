@@ -68,8 +68,15 @@ HMODULE LoadLibraryAsData(const std::wstring& FileName, UINT ErrorMode) {
   return LoadLibraryExW(FileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
 }
 
-std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring& FileName) {
+void TNimbrelEditorForm::DropSkinPictures() {
+  for (const auto& [id, picture] : FSkinPictures) {
+    if (picture) FAlphaImages.erase(&*picture);
+  }
   FSkinPictures.clear();
+}
+
+std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring& FileName) {
+  DropSkinPictures();
   if (FGraphModule) FreeLibrary(FGraphModule);
   FGraphModule = nullptr;
   FGraphModule = LoadLibraryAsData(FileName, SEM_NOOPENFILEERRORBOX);

@@ -316,11 +316,9 @@ int TToolButton::CommandIndex() const {
   return static_cast<int>(SendMessageW(bar->Handle(), TB_COMMANDTOINDEX, Id(), 0));
 }
 
-bool TToolButton::Down() const {
-  TToolBar* bar = ToolBar();
-  if (!bar || !bar->Handle()) return down_;
-  return SendMessageW(bar->Handle(), TB_ISBUTTONCHECKED, Id(), 0) != 0;
-}
+// Kept in step with the tool bar by SetDown and by every click (Notify), so reading it
+// costs no message: the preview reads every toggle on each paint pass.
+bool TToolButton::Down() const { return down_; }
 
 void TToolButton::SetDown(bool down) {
   down_ = down;
@@ -365,7 +363,8 @@ void TToolButton::Click() {
 
 bool TToolButton::Notify(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND) {
-    down_ = Down();
+    if (TToolBar* bar = ToolBar(); bar && bar->Handle())
+      down_ = SendMessageW(bar->Handle(), TB_ISBUTTONCHECKED, Id(), 0) != 0;
     Click();
     result = 0;
     return true;

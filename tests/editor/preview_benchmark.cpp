@@ -3,7 +3,8 @@
 // decoded pictures kept and dropped before every pass, against a bare copy of a bitmap
 // of that size to the paint box in the same run. Prints the median, minimum and maximum.
 //
-//   preview_benchmark [--passes N]
+//   preview_benchmark [--passes N] [--by-kind]
+// --by-kind also times the pass off-screen with one object shown at a time.
 #include <windows.h>
 
 #include <algorithm>
@@ -50,8 +51,10 @@ void Print(const char* name, const TTiming& t, double bare) {
 
 int wmain(int argc, wchar_t** argv) {
   int passes = 300;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::wstring(argv[i]) == L"--passes") passes = std::max(1, _wtoi(argv[i + 1]));
+  bool byKind = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::wstring(argv[i]) == L"--passes" && i + 1 < argc) passes = std::max(1, _wtoi(argv[i + 1]));
+    if (std::wstring(argv[i]) == L"--by-kind") byKind = true;
   }
   ui::Application.Initialize();
   editor::TNimbrelEditorForm form(96);
@@ -92,6 +95,18 @@ int wmain(int argc, wchar_t** argv) {
                  form.RepaintPreview();
                }),
           bare.Median);
+  }
+  if (byKind) {
+    // Where the time of a pass goes: the pass off-screen with one kind shown at a time.
+    form.cbShowMoreContact->SetChecked(false);
+    std::vector<bool> visible;
+    for (int i = 0; i < form.FObjects->Count(); ++i) visible.push_back(form.FObjects->GetItem(i).Visible);
+    for (int shown = -1; shown < form.FObjects->Count(); ++shown) {
+      for (int i = 0; i < form.FObjects->Count(); ++i) form.FObjects->GetItem(i).Visible = i == shown && visible[i];
+      const TTiming t = Time(passes, [&] { form.RenderPreview(); });
+      std::printf("off-screen pass, only %-22ls median %7.3f ms\n",
+                  shown < 0 ? L"the entry" : form.FObjects->GetItem(shown).Name.c_str(), t.Median);
+    }
   }
   return 0;
 }

@@ -142,8 +142,9 @@ class Preview : public testing::Test {
     for (int i = 0; i < form_->FObjects->Count(); ++i) form_->lbObjects->AddItem(L"row");
     form_->lbObjects->SetItemIndex(index);
   }
-  std::unique_ptr<ui::TBitmap32> Render() {
-    auto bitmap = form_->RenderPreview();
+  // The pass's bitmap, valid until the next pass.
+  const ui::TBitmap32* Render() {
+    const ui::TBitmap32* bitmap = form_->RenderPreview();
     EXPECT_NE(bitmap, nullptr);
     return bitmap;
   }
