@@ -19,7 +19,11 @@ interactive=""
 trap wine_env_stop EXIT
 wine_env_start "$root/build/$arch/wineprefix" $arch
 
-programs=$(find "build/$arch" -maxdepth 2 \( -name NimbrelEditor.exe -o -name OrvaneSkinBuilder.exe \) | sort)
+# The editor runs from the sample skin's folder (built by samples/CMakeLists.txt) and
+# opens its layout; the builder runs where it was built.
+programs=$(find "build/$arch" -maxdepth 2 \( -path "build/$arch/sample-skin/NimbrelEditor.exe" \
+             -o -name OrvaneSkinBuilder.exe \) | sort)
+[ -n "$programs" ] || programs=$(find "build/$arch" -maxdepth 2 -name NimbrelEditor.exe | sort)
 if [ -z "$programs" ]; then
   echo "Built build/native and build/win32; no program is built yet."
   exit 0
@@ -27,11 +31,14 @@ fi
 mkdir -p build/screenshots
 for p in $programs; do
   name=$(basename "$p" .exe)
+  args=()
+  [ "$p" = "build/$arch/sample-skin/NimbrelEditor.exe" ] && args=('_skin\extended.cfg')
+  dir=$(dirname "$p")
   if [ -n "$interactive" ]; then
     echo "starting $p (close its window to go on)"
-    "$WINE" "$p" || true
+    (cd "$dir" && "$WINE" "./$name.exe" "${args[@]}") || true
   else
-    "$WINE" "$p" &
+    (cd "$dir" && exec "$WINE" "./$name.exe" "${args[@]}") &
     pid=$!
     sleep 5
     import -window root "build/screenshots/$name.png" || true

@@ -20,6 +20,9 @@ builds=(native asan fuzz win32)
 status=0
 step() { echo; echo "=== $*"; }
 
+step "window descriptions, the window-test table and the pictures agree"
+python3 tools/check-descriptions.py || status=1
+
 step "native tests"
 ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
 

@@ -483,5 +483,28 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
   EXPECT_TRUE(Near(bmp->Pixel(3, 235), FromColorValue(GradientLines(36, stops)[28].Color)));
 }
 
+// The sample skin of the quick start, as the build assembles it.
+TEST_F(Preview, TheSampleSkinShowsItsPalette) {
+  const std::wstring skin = std::wstring(SAMPLE_SKIN_DIR) + L"/_skin/";
+  ASSERT_EQ(form_->LoadGraphModule(skin + L"graph.dll"), 0);
+  form_->LoadSkinColors(skin + L"tincala.ini");
+  form_->FObjects = std::make_unique<layout::TDisplayObjects>();
+  form_->FObjects->LoadFromFile(skin + L"extended.cfg");
+  form_->FObjects->SetCurrentView(form_->FObjects->FCompactViewProps.get());
+  ASSERT_EQ(form_->FObjects->CurrentView->Height, 40);
+  form_->cbShowMoreContact->SetChecked(true);
+  const auto* bmp = Render();
+  // Entry height 40: the entry's rows 205 to 244.
+  EXPECT_EQ(bmp->Pixel(160, 205), Rgb(0x7A, 0x3E, 0x9D));
+  EXPECT_EQ(bmp->Pixel(160, 244), Rgb(0x7A, 0x3E, 0x9D));
+  const TColorValue stops[] = {RGBValue(0xE8, 0xD9, 0xF7), RGBValue(0xFF, 0xF6, 0xE5)};
+  EXPECT_TRUE(Near(bmp->Pixel(100, 206), FromColorValue(GradientLines(40, stops)[1].Color)));
+  EXPECT_EQ(bmp->Pixel(0, 0), Rgb(0xFB, 0xF7, 0xFE));  // the background tile
+  // Delimiters in colour 6 mixed with white, between the entries above and below.
+  const std::uint32_t delimiter = FromColorValue(BlendColors(RGBValue(0xB5, 0x8A, 0xCF), RGBValue(255, 255, 255), 50));
+  EXPECT_EQ(bmp->Pixel(100, 244 - 80 + 1), delimiter);
+  EXPECT_EQ(bmp->Pixel(100, 244 + 40 + 1), delimiter);
+}
+
 }  // namespace
 }  // namespace editor

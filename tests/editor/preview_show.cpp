@@ -1,0 +1,44 @@
+// Test-only viewer: the editor window with a skin folder's layout, picture module and
+// colour file loaded directly (without the file commands), for looking at the preview
+// and taking screenshots.
+//
+//   preview_show <skin folder> [layout file name in _skin\] [/ru] [/more]
+// The folder holds _skin\graph.dll, _skin\tincala.ini and the layout (default
+// extended.cfg). /more checks "Show more contacts".
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "common/command_line.h"
+#include "common/screen_ppi.h"
+#include "editor/form_resource_hook.h"
+#include "editor/main_form.h"
+#include "ui/application.h"
+#include "ui/resources.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const std::vector<std::wstring> args = common::CommandLineArgs();
+  std::wstring folder, layoutName = L"extended.cfg";
+  bool more = false;
+  for (const std::wstring& a : args) {
+    if (a == L"/more") {
+      more = true;
+    } else if (!a.empty() && a[0] != L'/') {
+      (folder.empty() ? folder : layoutName) = a;
+    }
+  }
+  if (folder.empty()) return 2;
+  const std::wstring skin = folder + L"\\_skin\\";
+  common::InitScreenPixelsPerInch();
+  ui::ReadComponentResourceHook = &editor::ReadFormResourceHook;
+  ui::Application.Initialize();
+  auto form = std::make_unique<editor::TNimbrelEditorForm>(common::ScreenPixelsPerInch());
+  form->FObjects = std::make_unique<layout::TDisplayObjects>();
+  form->FObjects->LoadFromFile(skin + layoutName);
+  if (form->LoadGraphModule(skin + L"graph.dll") != 0) return 3;
+  form->LoadSkinColors(skin + L"tincala.ini");
+  form->cbShowMoreContact->SetChecked(more);
+  ui::Application.Run(*form);
+  return 0;
+}
