@@ -173,7 +173,6 @@ class TNimbrelEditorForm : public ui::TForm {
   const TAlphaImage& AlphaImage(const ui::TPicture& Picture);
 
  public:
-
   // The object list, the property panel, editing and the file commands.
   bool IsCompactView() const;
   void FillObjectList(bool Compact);

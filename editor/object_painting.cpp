@@ -80,8 +80,9 @@ const TAlphaImage& TNimbrelEditorForm::AlphaImage(const ui::TPicture& Picture) {
   return *image;
 }
 
-void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I, bool Selected,
-                                     std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& inputs) {
+void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I,
+                                     bool Selected, std::int32_t Offset, const layout::TRect& Contact,
+                                     const TLayoutInputs& inputs) {
   layout::TDisplayObject& obj = GetObj(Objects, I);
   if (IsHiddenKind(inputs, obj)) return;
   const layout::TRect free = CalcFreeArea(inputs, Objects, I);

@@ -14,7 +14,6 @@
 namespace editor {
 namespace {
 
-
 void DrawGradientLines(HDC Canvas, const layout::TRect& Rect, bool Horizontal,
                        std::span<const TColorValue> Colors) {
   std::vector<TColorValue> stops;
@@ -117,7 +116,8 @@ const ui::TBitmap32* TNimbrelEditorForm::RenderPreview() {
   const int selected = lbObjects->ItemIndex();
   auto paintEntry = [&](std::int32_t offset, bool withSelection) {
     for (std::int32_t i = 0; i < objects.Count(); ++i) {
-      if (GetObj(objects, i).Visible) PaintObject(dc, objects, i, withSelection && i == selected, offset, contact, inputs);
+      if (GetObj(objects, i).Visible)
+        PaintObject(dc, objects, i, withSelection && i == selected, offset, contact, inputs);
     }
   };
   paintEntry(0, true);

@@ -1,9 +1,8 @@
 #include "editor/skin_colors.h"
 
-#include <stdexcept>
-
 #include <cwchar>
 #include <optional>
+#include <stdexcept>
 
 #include "common/int_conversion.h"
 #include "common/text_codec.h"
@@ -15,26 +14,63 @@ constexpr TColorValue SysRef(int index) { return static_cast<TColorValue>(0xFF00
 // Key 22's default is a mix, marked apart from every colour and system reference.
 constexpr TColorValue kBlendOfFaceAndWindow = 0x7FFFFFFF;
 
-// Defaults of keys 1 to 54 (the flags' places hold 0).
-constexpr std::array<TColorValue, kSkinColorKeyCount> kDefaults = {
-    RGBValue(0, 128, 0),     SysRef(20),           SysRef(15),
-    SysRef(20),              SysRef(16),           SysRef(16),
-    RGBValue(0, 64, 128),    RGBValue(0, 0, 255),  RGBValue(0, 0, 255),
-    RGBValue(255, 0, 0),     RGBValue(0, 0, 128),  RGBValue(128, 0, 128),
-    RGBValue(192, 217, 244), RGBValue(255, 255, 255), RGBValue(53, 126, 201),  // 13-15
-    RGBValue(255, 0, 0),     RGBValue(0, 0, 255),  RGBValue(0, 0, 128),       // 16-18
-    RGBValue(0, 0, 0),       SysRef(20),           SysRef(21),                // 19-21
-    kBlendOfFaceAndWindow,   SysRef(15),           SysRef(5),                 // 22-24
-    SysRef(15),              RGBValue(0, 0, 255),  RGBValue(166, 202, 240),   // 25-27
-    SysRef(18),              SysRef(18),           RGBValue(255, 251, 222),   // 28-30
-    SysRef(24),              RGBValue(255, 200, 127), RGBValue(0, 128, 0),    // 31-33
-    RGBValue(0, 0, 255),     RGBValue(128, 0, 128), RGBValue(0, 0, 128),      // 34-36
-    RGBValue(0, 0, 0),       RGBValue(0, 0, 0),    RGBValue(0, 128, 0),       // 37-39
-    RGBValue(0, 0, 128),     RGBValue(0, 0, 128),  RGBValue(128, 128, 0),     // 40-42
-    RGBValue(128, 0, 128),   RGBValue(0, 128, 0),  RGBValue(0, 0, 128),       // 43-45
-    RGBValue(128, 0, 0),     RGBValue(0, 128, 0),  0,                         // 46-48
-    0,                       0,                    RGBValue(255, 255, 255),   // 49-51
-    RGBValue(255, 255, 255), RGBValue(255, 255, 255), RGBValue(0, 0, 0),      // 52-54
+// The default of every colour key; system colours are resolved when a file is read.
+struct TKeyDefault {
+  int Key;
+  TColorValue Value;
+};
+constexpr TKeyDefault kDefaults[] = {
+    {1, RGBValue(0, 128, 0)},
+    {2, SysRef(20)},
+    {3, SysRef(15)},
+    {4, SysRef(20)},
+    {5, SysRef(16)},
+    {6, SysRef(16)},
+    {7, RGBValue(0, 64, 128)},
+    {8, RGBValue(0, 0, 255)},
+    {9, RGBValue(0, 0, 255)},
+    {10, RGBValue(255, 0, 0)},
+    {11, RGBValue(0, 0, 128)},
+    {12, RGBValue(128, 0, 128)},
+    {13, RGBValue(192, 217, 244)},
+    {14, RGBValue(255, 255, 255)},
+    {15, RGBValue(53, 126, 201)},
+    {16, RGBValue(255, 0, 0)},
+    {17, RGBValue(0, 0, 255)},
+    {18, RGBValue(0, 0, 128)},
+    {19, RGBValue(0, 0, 0)},
+    {20, SysRef(20)},
+    {21, SysRef(21)},
+    {22, kBlendOfFaceAndWindow},
+    {23, SysRef(15)},
+    {24, SysRef(5)},
+    {25, SysRef(15)},
+    {26, RGBValue(0, 0, 255)},
+    {27, RGBValue(166, 202, 240)},
+    {28, SysRef(18)},
+    {29, SysRef(18)},
+    {30, RGBValue(255, 251, 222)},
+    {31, SysRef(24)},
+    {32, RGBValue(255, 200, 127)},
+    {33, RGBValue(0, 128, 0)},
+    {34, RGBValue(0, 0, 255)},
+    {35, RGBValue(128, 0, 128)},
+    {36, RGBValue(0, 0, 128)},
+    {37, RGBValue(0, 0, 0)},
+    {38, RGBValue(0, 0, 0)},
+    {39, RGBValue(0, 128, 0)},
+    {40, RGBValue(0, 0, 128)},
+    {41, RGBValue(0, 0, 128)},
+    {42, RGBValue(128, 128, 0)},
+    {43, RGBValue(128, 0, 128)},
+    {44, RGBValue(0, 128, 0)},
+    {45, RGBValue(0, 0, 128)},
+    {46, RGBValue(128, 0, 0)},
+    {47, RGBValue(0, 128, 0)},
+    {51, RGBValue(255, 255, 255)},
+    {52, RGBValue(255, 255, 255)},
+    {53, RGBValue(255, 255, 255)},
+    {54, RGBValue(0, 0, 0)},
 };
 
 int HexDigit(char c) {
@@ -108,7 +144,8 @@ std::wstring TIniText::ReadString(std::wstring_view section, std::wstring_view k
     const std::size_t eq = line.find(L'=');
     if (eq == std::wstring_view::npos || !SameName(Trim(line.substr(0, eq)), key)) continue;
     std::wstring_view value = Trim(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
+        value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
     return std::wstring(value.substr(0, 2047));
@@ -154,7 +191,10 @@ TColorValue DefaultSkinColor(int key) {
   if (key < 1 || key > kSkinColorKeyCount || TSkinColors::IsFlagKey(key)) {
     throw std::out_of_range("no colour key " + std::to_string(key));
   }
-  const TColorValue d = kDefaults[static_cast<std::size_t>(key - 1)];
+  TColorValue d = 0;
+  for (const TKeyDefault& k : kDefaults) {
+    if (k.Key == key) d = k.Value;
+  }
   if (d == kBlendOfFaceAndWindow) return BlendColors(SysRef(15), SysRef(5), 60);
   return ResolveColor(d);
 }

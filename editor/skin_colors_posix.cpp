@@ -5,7 +5,7 @@ namespace editor {
 // The classic Windows scheme, so defaults and mixes come out the same on every run.
 TColorValue SystemColorValue(int index) {
   switch (index) {
-    case 5:  // window
+    case 5:   // window
     case 20:  // button highlight
       return RGBValue(255, 255, 255);
     case 15:  // button face

@@ -1,11 +1,12 @@
 // The skin's picture module: loaded as a data file (no code of it runs), accepted only
 // with its signature as string 1, and the source of the preview's pictures.
+#include "editor/skin_module.h"
+
 #include <cfenv>
 #include <stdexcept>
 
 #include "editor/kind_picture_ids.h"
 #include "editor/main_form.h"
-#include "editor/skin_module.h"
 
 namespace editor {
 namespace {

@@ -43,8 +43,8 @@ TTiming Time(int passes, const std::function<void()>& step) {
 }
 
 void Print(const char* name, const TTiming& t, double bare) {
-  std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f  ratio to bare copy %6.1f\n", name, t.Median, t.Min,
-              t.Max, t.Median / bare);
+  std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f  ratio to bare copy %6.1f\n", name, t.Median,
+              t.Min, t.Max, t.Median / bare);
 }
 
 }  // namespace
@@ -86,8 +86,8 @@ int wmain(int argc, wchar_t** argv) {
               bare.Min, bare.Max);
   for (bool more : {false, true}) {
     form.cbShowMoreContact->SetChecked(more);
-    Print(more ? "paint pass, more contacts" : "paint pass, one entry", Time(passes, [&] { form.RepaintPreview(); }),
-          bare.Median);
+    Print(more ? "paint pass, more contacts" : "paint pass, one entry",
+          Time(passes, [&] { form.RepaintPreview(); }), bare.Median);
     Print(more ? "paint pass, more contacts, pictures decoded" : "paint pass, one entry, pictures decoded",
           Time(passes,
                [&] {
@@ -102,7 +102,8 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<bool> visible;
     for (int i = 0; i < form.FObjects->Count(); ++i) visible.push_back(form.FObjects->GetItem(i).Visible);
     for (int shown = -1; shown < form.FObjects->Count(); ++shown) {
-      for (int i = 0; i < form.FObjects->Count(); ++i) form.FObjects->GetItem(i).Visible = i == shown && visible[i];
+      for (int i = 0; i < form.FObjects->Count(); ++i)
+        form.FObjects->GetItem(i).Visible = i == shown && visible[i];
       const TTiming t = Time(passes, [&] { form.RenderPreview(); });
       std::printf("off-screen pass, only %-22ls median %7.3f ms\n",
                   shown < 0 ? L"the entry" : form.FObjects->GetItem(shown).Name.c_str(), t.Median);

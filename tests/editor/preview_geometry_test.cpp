@@ -44,7 +44,8 @@ TEST(GradientLines, TwoStopsRunFromTheFirstToTheLastRow) {
   EXPECT_EQ(lines.front(), (TGradientLine{0, stops[0]}));
   EXPECT_EQ(lines.back(), (TGradientLine{35, stops[1]}));
   // Row k at t = k / 35, each channel cut toward zero.
-  EXPECT_EQ(lines[17], (TGradientLine{17, RGBValue(192 + 63 * 17 / 35, 217 + 38 * 17 / 35, 244 + 11 * 17 / 35)}));
+  EXPECT_EQ(lines[17],
+            (TGradientLine{17, RGBValue(192 + 63 * 17 / 35, 217 + 38 * 17 / 35, 244 + 11 * 17 / 35)}));
   EXPECT_EQ(GradientLines(1, stops), (std::vector<TGradientLine>{{0, stops[0]}}));
   EXPECT_TRUE(GradientLines(0, stops).empty());
   EXPECT_TRUE(GradientLines(-3, stops).empty());
@@ -84,8 +85,8 @@ TEST(CellAreaCells, CountsAndPlacesTheCells) {
     bool multiLine;
     std::size_t count;
   } cases[] = {
-      {13, {0, 0, 200, 18}, false, 10}, {13, {0, 0, 30, 18}, false, 1},  {13, {0, 0, 200, 17}, false, 0},
-      {13, {0, 0, 200, 40}, true, 10},  {13, {0, 0, 36, 90}, true, 10},  {13, {0, 0, 17, 90}, true, 0},
+      {13, {0, 0, 200, 18}, false, 10}, {13, {0, 0, 30, 18}, false, 1},   {13, {0, 0, 200, 17}, false, 0},
+      {13, {0, 0, 200, 40}, true, 10},  {13, {0, 0, 36, 90}, true, 10},   {13, {0, 0, 17, 90}, true, 0},
       {14, {0, 0, 36, 24}, true, 6},    {14, {0, 0, 200, 12}, false, 16}, {14, {0, 0, 11, 12}, false, 0},
       {5, {0, 0, 200, 200}, true, 0},
   };

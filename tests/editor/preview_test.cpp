@@ -87,7 +87,10 @@ void WriteColorFile(const std::filesystem::path& file, bool noTiles = false) {
   const struct {
     const wchar_t* key;
     const wchar_t* value;
-  } values[] = {{L"6", L"0064C8"}, {L"13", L"0A285A"}, {L"14", L"F0FAC8"}, {L"15", L"C80000"},
+  } values[] = {{L"6", L"0064C8"},
+                {L"13", L"0A285A"},
+                {L"14", L"F0FAC8"},
+                {L"15", L"C80000"},
                 {L"48", noTiles ? L"1" : L"0"}};
   for (const auto& v : values) {
     WritePrivateProfileStringW(L"VelmoraColors", v.key, v.value, file.wstring().c_str());
@@ -105,7 +108,8 @@ std::unique_ptr<layout::TDisplayObjects> EmptyLayout() {
   return objects;
 }
 
-layout::TDisplayObject& Show(layout::TDisplayObjects& objects, std::uint8_t kind, layout::TObjectCoords coords) {
+layout::TDisplayObject& Show(layout::TDisplayObjects& objects, std::uint8_t kind,
+                             layout::TObjectCoords coords) {
   layout::TDisplayObject& o = objects.GetItem(kind);  // a new view holds the kinds in kind order
   o.Visible = true;
   o.Coords = coords;
@@ -163,9 +167,15 @@ TEST(SkinModule, SignatureInAnyLetterCaseAndNothingElse) {
   const struct {
     const wchar_t* skin;
     std::int16_t expected;
-  } cases[] = {{L"full", 0},          {L"sig_lower", 0},         {L"sig_mixed", 0},
-               {L"sig_leading_blank", 11}, {L"sig_trailing_blank", 11}, {L"sig_more_text", 11},
-               {L"sig_empty", 11},    {L"sig_none", 11},         {L"no_such_skin", 11}};
+  } cases[] = {{L"full", 0},
+               {L"sig_lower", 0},
+               {L"sig_mixed", 0},
+               {L"sig_leading_blank", 11},
+               {L"sig_trailing_blank", 11},
+               {L"sig_more_text", 11},
+               {L"sig_empty", 11},
+               {L"sig_none", 11},
+               {L"no_such_skin", 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(common::WideToUtf8(c.skin));
     EXPECT_EQ(form.LoadGraphModule(Skin(c.skin)), c.expected);
@@ -307,7 +317,9 @@ TEST_F(Preview, ASkinPictureBlendsItsAlphaOverTheGradientInEveryEntry) {
   EXPECT_EQ(form_->FObjects->GetItem(0).Bounds, (layout::TRect{13, 210, 45, 242}));
   auto overBlue = [](std::uint32_t under) {
     const int a = 128;
-    auto ch = [&](int shift, int src) { return (src * a + 127) / 255 + ((under >> shift) & 0xFF) * (255 - a) / 255; };
+    auto ch = [&](int shift, int src) {
+      return (src * a + 127) / 255 + ((under >> shift) & 0xFF) * (255 - a) / 255;
+    };
     return Rgb(ch(16, 0), ch(8, 0), ch(0, 255));
   };
   for (int row : {212, 225, 240}) EXPECT_TRUE(Near(bmp->Pixel(30, row), overBlue(Gradient(row)), 3)) << row;
@@ -449,8 +461,9 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
   strings[2] = L'b';
   strings[3] = L'x';
   strings[4] = L'w';
-  ASSERT_TRUE(UpdateResourceW(update, RT_STRING, MAKEINTRESOURCEW(1), MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
-                              strings.data(), static_cast<DWORD>(strings.size() * 2)));
+  ASSERT_TRUE(UpdateResourceW(update, RT_STRING, MAKEINTRESOURCEW(1),
+                              MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), strings.data(),
+                              static_cast<DWORD>(strings.size() * 2)));
   for (int id : {149, 185, 86, 125}) {
     std::ifstream in(pictures / (std::to_string(id) + ".png"), std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -501,7 +514,8 @@ TEST_F(Preview, TheSampleSkinShowsItsPalette) {
   EXPECT_TRUE(Near(bmp->Pixel(100, 206), FromColorValue(GradientLines(40, stops)[1].Color)));
   EXPECT_EQ(bmp->Pixel(0, 0), Rgb(0xFB, 0xF7, 0xFE));  // the background tile
   // Delimiters in colour 6 mixed with white, between the entries above and below.
-  const std::uint32_t delimiter = FromColorValue(BlendColors(RGBValue(0xB5, 0x8A, 0xCF), RGBValue(255, 255, 255), 50));
+  const std::uint32_t delimiter =
+      FromColorValue(BlendColors(RGBValue(0xB5, 0x8A, 0xCF), RGBValue(255, 255, 255), 50));
   EXPECT_EQ(bmp->Pixel(100, 244 - 80 + 1), delimiter);
   EXPECT_EQ(bmp->Pixel(100, 244 + 40 + 1), delimiter);
 }

@@ -16,13 +16,20 @@ TEST(SkinColors, HexTextsBecomeColoursRedFirst) {
     const char* text;
     TColorValue expected;
   } cases[] = {
-      {"FF0000", RGBValue(255, 0, 0)},   {"ff0000", RGBValue(255, 0, 0)},
-      {"357EC9", RGBValue(53, 126, 201)}, {"FF000080", RGBValue(255, 0, 0)},  // after the sixth: ignored
-      {"FF", RGBValue(255, 0, 0)},       {"FFFF", RGBValue(255, 255, 0)},
-      {"F", RGBValue(15, 0, 0)},         {"12345", RGBValue(0x12, 0x34, 0x05)},  // a cut pair: its one digit
-      {"", kWhite},                      {"#FF0000", kWhite},
-      {" FF000", kWhite},                {"00G000", kWhite},
-      {"000000", RGBValue(0, 0, 0)},     {"-10000", kWhite},
+      {"FF0000", RGBValue(255, 0, 0)},
+      {"ff0000", RGBValue(255, 0, 0)},
+      {"357EC9", RGBValue(53, 126, 201)},
+      {"FF000080", RGBValue(255, 0, 0)},  // after the sixth: ignored
+      {"FF", RGBValue(255, 0, 0)},
+      {"FFFF", RGBValue(255, 255, 0)},
+      {"F", RGBValue(15, 0, 0)},
+      {"12345", RGBValue(0x12, 0x34, 0x05)},  // a cut pair: its one digit
+      {"", kWhite},
+      {"#FF0000", kWhite},
+      {" FF000", kWhite},
+      {"00G000", kWhite},
+      {"000000", RGBValue(0, 0, 0)},
+      {"-10000", kWhite},
   };
   for (const auto& c : cases) EXPECT_EQ(HexRGBToColor(c.text), c.expected) << c.text;
 }
@@ -81,16 +88,26 @@ TEST(SkinColors, AMissingFileGivesEveryDefaultAndNoFlag) {
     int key;
     TColorValue expected;
   } defaults[] = {
-      {1, RGBValue(0, 128, 0)},       {2, kWhite},  // button highlight
-      {3, RGBValue(212, 208, 200)},   {5, RGBValue(128, 128, 128)},
-      {6, RGBValue(128, 128, 128)},   {9, RGBValue(0, 0, 255)},
-      {13, RGBValue(192, 217, 244)},  {14, kWhite},
-      {15, RGBValue(53, 126, 201)},   {21, RGBValue(64, 64, 64)},
-      {22, RGBValue(229, 227, 222)},  {27, RGBValue(166, 202, 240)},
-      {30, RGBValue(255, 251, 222)},  {31, RGBValue(255, 255, 225)},
-      {32, RGBValue(255, 200, 127)},  {42, RGBValue(128, 128, 0)},
-      {46, RGBValue(128, 0, 0)},      {47, RGBValue(0, 128, 0)},
-      {51, kWhite},                   {54, RGBValue(0, 0, 0)},
+      {1, RGBValue(0, 128, 0)},
+      {2, kWhite},  // button highlight
+      {3, RGBValue(212, 208, 200)},
+      {5, RGBValue(128, 128, 128)},
+      {6, RGBValue(128, 128, 128)},
+      {9, RGBValue(0, 0, 255)},
+      {13, RGBValue(192, 217, 244)},
+      {14, kWhite},
+      {15, RGBValue(53, 126, 201)},
+      {21, RGBValue(64, 64, 64)},
+      {22, RGBValue(229, 227, 222)},
+      {27, RGBValue(166, 202, 240)},
+      {30, RGBValue(255, 251, 222)},
+      {31, RGBValue(255, 255, 225)},
+      {32, RGBValue(255, 200, 127)},
+      {42, RGBValue(128, 128, 0)},
+      {46, RGBValue(128, 0, 0)},
+      {47, RGBValue(0, 128, 0)},
+      {51, kWhite},
+      {54, RGBValue(0, 0, 0)},
   };
   for (const auto& d : defaults) EXPECT_EQ(colors.Color(d.key), d.expected) << d.key;
   for (int key = 48; key <= 50; ++key) EXPECT_FALSE(colors.Flag(key)) << key;
@@ -100,12 +117,12 @@ TEST(SkinColors, FileValuesOverrideDefaultsByThePrivateProfileRules) {
   TIniText ini(
       L"[Other]\r\n10=00FF00\r\n"
       L"[velmoracolors]\r\n"
-      L"6=\r\n"                 // present but empty: white, not the button shadow
-      L"10 = ff0000 \r\n"       // blanks around name and value
-      L"13=\"102030\"\r\n"      // one pair of quotes removed
+      L"6=\r\n"             // present but empty: white, not the button shadow
+      L"10 = ff0000 \r\n"   // blanks around name and value
+      L"13=\"102030\"\r\n"  // one pair of quotes removed
       L"14=#FFFFFF\r\n"
       L"15=357ec9ZZ\r\n"
-      L"15=000000\r\n"          // the first of two equal keys counts
+      L"15=000000\r\n"  // the first of two equal keys counts
       L"48=0x10\r\n49=true\r\n50=-1\r\n"
       L"51=ABCDEF\r\n");
   TSkinColors colors;
@@ -126,8 +143,8 @@ TEST(SkinColors, FlagTextsAreWholeNumbersNonZeroMeaningTrue) {
   const struct {
     const wchar_t* text;
     bool expected;
-  } cases[] = {{L"1", true},     {L"-1", true},   {L"0x10", true}, {L"$1", true},
-               {L"0", false},    {L"true", false}, {L"", false},   {L"1.0", false}};
+  } cases[] = {{L"1", true},  {L"-1", true},    {L"0x10", true}, {L"$1", true},
+               {L"0", false}, {L"true", false}, {L"", false},    {L"1.0", false}};
   for (const auto& c : cases) {
     TIniText ini(std::wstring(L"[VelmoraColors]\n48=") + c.text + L"\n");
     TSkinColors colors;
