@@ -53,9 +53,11 @@ TEST(SkinColors, BlendMixesByPercentBelowAHundredAndPerMilleFromThereOn) {
   EXPECT_EQ(BlendColors(RGBValue(10, 20, 30), RGBValue(1, 2, 3), 0), RGBValue(1, 2, 3));
   // Channels do not leak into each other.
   EXPECT_EQ(BlendColors(RGBValue(255, 0, 0), RGBValue(0, 0, 255), 50), RGBValue(128, 0, 128));
-  // System colour references are resolved first: button face 212,208,200 and a white window.
+  // The example of a button face of 212,208,200 and a white window; system colour
+  // references are resolved first.
   const auto sys = [](int i) { return static_cast<TColorValue>(0xFF000000u | unsigned(i)); };
-  EXPECT_EQ(BlendColors(sys(15), sys(5), 60), RGBValue(229, 227, 222));
+  EXPECT_EQ(BlendColors(RGBValue(212, 208, 200), kWhite, 60), RGBValue(229, 227, 222));
+  EXPECT_EQ(BlendColors(sys(15), sys(5), 60), BlendColors(SystemColorValue(15), SystemColorValue(5), 60));
   EXPECT_EQ(BlendColors(sys(5), kWhite, 50), BlendColors(SystemColorValue(5), kWhite, 50));
 }
 
@@ -79,6 +81,8 @@ TEST(SkinColors, EveryKeyHasItsSlotAndFlagsAreApart) {
   EXPECT_TRUE(colors.Flag(49));
 }
 
+// System colour defaults follow the colour scheme of the moment (the classic one in the
+// native build, Wine's under Wine).
 TEST(SkinColors, AMissingFileGivesEveryDefaultAndNoFlag) {
   TIniText empty(L"");
   TSkinColors colors;
@@ -89,19 +93,19 @@ TEST(SkinColors, AMissingFileGivesEveryDefaultAndNoFlag) {
     TColorValue expected;
   } defaults[] = {
       {1, RGBValue(0, 128, 0)},
-      {2, kWhite},  // button highlight
-      {3, RGBValue(212, 208, 200)},
-      {5, RGBValue(128, 128, 128)},
-      {6, RGBValue(128, 128, 128)},
+      {2, SystemColorValue(20)},
+      {3, SystemColorValue(15)},
+      {5, SystemColorValue(16)},
+      {6, SystemColorValue(16)},
       {9, RGBValue(0, 0, 255)},
       {13, RGBValue(192, 217, 244)},
       {14, kWhite},
       {15, RGBValue(53, 126, 201)},
-      {21, RGBValue(64, 64, 64)},
-      {22, RGBValue(229, 227, 222)},
+      {21, SystemColorValue(21)},
+      {22, BlendColors(SystemColorValue(15), SystemColorValue(5), 60)},
       {27, RGBValue(166, 202, 240)},
       {30, RGBValue(255, 251, 222)},
-      {31, RGBValue(255, 255, 225)},
+      {31, SystemColorValue(24)},
       {32, RGBValue(255, 200, 127)},
       {42, RGBValue(128, 128, 0)},
       {46, RGBValue(128, 0, 0)},
