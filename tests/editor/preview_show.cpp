@@ -2,9 +2,12 @@
 // colour file loaded directly (without the file commands), for looking at the preview
 // and taking screenshots.
 //
-//   preview_show <skin folder> [layout file name in _skin\] [/ru] [/more]
+//   preview_show <skin folder> [layout file name in _skin\] [/ru] [/more] [/select=N]
+//                [/nextfree]
 // The folder holds _skin\graph.dll, _skin\tincala.ini and the layout (default
-// extended.cfg). /more checks "Show more contacts".
+// extended.cfg). /more checks "Show more contacts"; /select=N selects position N of the
+// current view (the object list gets one plain row per object); /nextfree ticks "Draw
+// free area for next one".
 #include <windows.h>
 
 #include <memory>
@@ -20,10 +23,15 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::vector<std::wstring> args = common::CommandLineArgs();
   std::wstring folder, layoutName = L"extended.cfg";
-  bool more = false;
+  bool more = false, nextFree = false;
+  int select = -1;
   for (const std::wstring& a : args) {
     if (a == L"/more") {
       more = true;
+    } else if (a == L"/nextfree") {
+      nextFree = true;
+    } else if (a.rfind(L"/select=", 0) == 0) {
+      select = _wtoi(a.c_str() + 8);
     } else if (!a.empty() && a[0] != L'/') {
       (folder.empty() ? folder : layoutName) = a;
     }
@@ -38,6 +46,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   form->FObjects->LoadFromFile(skin + layoutName);
   if (form->LoadGraphModule(skin + L"graph.dll") != 0) return 3;
   form->LoadSkinColors(skin + L"tincala.ini");
+  for (int i = 0; i < form->FObjects->Count(); ++i) form->lbObjects->AddItem(form->FObjects->GetItem(i).Name);
+  form->lbObjects->SetItemIndex(select);
+  form->chDrawNextFree->SetChecked(nextFree);
   form->cbShowMoreContact->SetChecked(more);
   ui::Application.Run(*form);
   return 0;
