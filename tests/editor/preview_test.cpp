@@ -496,6 +496,36 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
   EXPECT_TRUE(Near(bmp->Pixel(3, 235), FromColorValue(GradientLines(36, stops)[28].Color)));
 }
 
+// The first fully opaque pixel of an image-list picture.
+std::pair<int, int> OpaquePixel(const ui::TPicture& p) {
+  for (int y = 0; y < p.Height(); ++y) {
+    for (int x = 0; x < p.Width(); ++x) {
+      if ((p.Pixel(x, y) >> 24) == 0xFF) return {x, y};
+    }
+  }
+  return {-1, -1};
+}
+
+TEST_F(Preview, IconPairsAndCellAreasDrawTheImageListsPictures) {
+  Load(L"full");
+  form_->FObjects = EmptyLayout();
+  Show(*form_->FObjects, 11, At(10, 0, 32, 16));                      // VisInvisIgnoreListIcons at (13, 208)
+  Show(*form_->FObjects, 13, At(100, 0, 200, 18)).MultiLine = false;  // SubContactsArea at (103, 208)
+  Show(*form_->FObjects, 14, At(10, 20, 36, 12));                     // PluginsOverlayArea at (13, 228)
+  form_->tbPluginSigns->SetDown(true);
+  const auto* bmp = Render();
+  auto expectImage = [&](const ui::TImageList& list, int index, int x, int y) {
+    const ui::TPicture& p = list.Picture(index);
+    const auto [px, py] = OpaquePixel(p);
+    ASSERT_GE(px, 0);
+    EXPECT_EQ(bmp->Pixel(x + px, y + py), p.Pixel(px, py) & 0xFFFFFF) << index << " at " << x << "," << y;
+  };
+  expectImage(*form_->ilToolBar, 0, 13, 208);
+  expectImage(*form_->ilToolBar, 10, 29, 208);
+  for (int c : {0, 9}) expectImage(*form_->ilToolBar, 14, 103 + c * 18 + 1, 209);
+  for (int c : {0, 1, 2}) expectImage(*form_->ilPlugImages, c % 2, 13 + c * 12, 228);
+}
+
 // The sample skin of the quick start, as the build assembles it.
 TEST_F(Preview, TheSampleSkinShowsItsPalette) {
   const std::wstring skin = std::wstring(SAMPLE_SKIN_DIR) + L"/_skin/";

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Times the preview's paint pass under Wine (the default layout in a 626 x 450 paint
+# box, with and without "Show more contacts") against a bare copy of a bitmap of that
+# size to the screen. Build first: ./build.sh win64 (or win32 where 32-bit Wine runs).
+# Extra arguments go to the program (--passes N, --by-kind).
+#   tests/editor/run_preview_benchmark.sh [win64|win32] [program arguments]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=win64
+if [ "${1:-}" = win32 ] || [ "${1:-}" = win64 ]; then build=$1; shift; fi
+exe="build/$build/tests/editor/preview_benchmark.exe"
+[ -f "$exe" ] || { echo "missing $exe: run ./build.sh $build" >&2; exit 2; }
+. tools/wine-env.sh
+trap wine_env_stop EXIT
+wine_env_start "$PWD/build/$build/wineprefix" "$build"
+# Through a pipe: a GUI program's output to a terminal is mangled.
+timeout 600 "$WINE" "$exe" "$@" | cat
