@@ -13,9 +13,10 @@ namespace editor {
 namespace {
 
 void ReadCoords(layout::TObjectCoords& c, const ui::TCheckBox& leftPercent, const ui::TCheckBox& fromRight,
-                const ui::TCheckBox& topPercent, const ui::TCheckBox& fromBottom, const ui::TCheckBox& widthPercent,
-                const ui::TCheckBox& heightPercent, const ui::TUpDown& left, const ui::TUpDown& top,
-                const ui::TUpDown& width, const ui::TUpDown& height) {
+                const ui::TCheckBox& topPercent, const ui::TCheckBox& fromBottom,
+                const ui::TCheckBox& widthPercent, const ui::TCheckBox& heightPercent,
+                const ui::TUpDown& left, const ui::TUpDown& top, const ui::TUpDown& width,
+                const ui::TUpDown& height) {
   c.LeftPercent = leftPercent.Checked();
   c.LeftFromRight = fromRight.Checked();
   c.TopPercent = topPercent.Checked();
@@ -52,9 +53,9 @@ void TNimbrelEditorForm::ApplyObjectProps() {
         o.MultiLine = cbMultLine->Checked();
         ReadCoords(o.Coords, *cbLeftRelative, *cbOffsetFromLeft, *cbTopRelative, *cbOffsetFromTop,
                    *cbWidthRelative, *cbHeightRelative, *udLeft, *udTop, *udWidth, *udHeight);
-        ReadCoords(o.PushArea, *cbPushRelative, *cbPushOffsetFromLeft, *cbPushTopRelative, *cbPushOffsetFromTop,
-                   *cbPushWidthRelative, *cbPushHeightRelative, *udPushLeft, *udPushTop, *udPushWidth,
-                   *udPushHeight);
+        ReadCoords(o.PushArea, *cbPushRelative, *cbPushOffsetFromLeft, *cbPushTopRelative,
+                   *cbPushOffsetFromTop, *cbPushWidthRelative, *cbPushHeightRelative, *udPushLeft, *udPushTop,
+                   *udPushWidth, *udPushHeight);
         o.Bounds = {};  // the next paint stores where the object is drawn now
       }
     } catch (const std::exception&) {

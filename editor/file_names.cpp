@@ -11,7 +11,9 @@ std::size_t NamePartStart(std::wstring_view path) {
 
 }  // namespace
 
-std::wstring LayoutFolder(std::wstring_view path) { return std::wstring(path.substr(0, NamePartStart(path))); }
+std::wstring LayoutFolder(std::wstring_view path) {
+  return std::wstring(path.substr(0, NamePartStart(path)));
+}
 
 std::wstring_view ExtensionOf(std::wstring_view path) {
   const std::size_t start = NamePartStart(path);

@@ -172,10 +172,8 @@ class TNimbrelEditorForm : public ui::TForm {
   // module they load: the window's own dialogs and loader unless a test replaces them.
   // A question owned by the window, captioned "Nimbrel Editor"; `buttons` as for
   // MessageBoxW (MB_YESNO, MB_YESNOCANCEL); the answer IDYES, IDNO or IDCANCEL.
-  std::function<int(const std::wstring& text, UINT buttons)> AskUser = [this](const std::wstring& text,
-                                                                            UINT buttons) {
-    return ShowQuestion(text, buttons);
-  };
+  std::function<int(const std::wstring& text, UINT buttons)> AskUser =
+      [this](const std::wstring& text, UINT buttons) { return ShowQuestion(text, buttons); };
   // A plain message with the application title as caption and an OK button.
   std::function<void(const std::wstring& text)> TellUser = [](const std::wstring& text) { ShowPlain(text); };
   // The "Confirm" dialog with Yes and No.

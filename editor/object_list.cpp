@@ -75,8 +75,9 @@ void TNimbrelEditorForm::pcConfigsChange(ui::TObject*) {
 
 void TNimbrelEditorForm::FillObjectList(bool Compact) {
   if (!FObjects) return;
+  // Down to the end: the delimiter box and the panel are filled under the guard too.
+  TUpdatingScope updating(FUpdating, false);
   {
-    TUpdatingScope updating(FUpdating, false);
     lbObjects->BeginUpdate();
     struct TEndUpdate {
       ui::TListBox* list;

@@ -4,11 +4,22 @@
 
 namespace editor {
 
-const std::array<std::wstring_view, layout::kObjectKindCount> KindCaptions = {
-    L"Avatar",           L"Birthday Baloon",    L"XStatus picture",  L"Status text",
-    L"Status picture",   L"Event",              L"NickName",         L"Phone call icon",
-    L"Client type icon", L"SubContact counter", L"Autorization icon", L"Vis/Invis/Ignore icons",
-    L"Additional icons", L"SubContacts area",   L"Plugins area",     L"Video call icon"};
+const std::array<std::wstring_view, layout::kObjectKindCount> KindCaptions = {L"Avatar",
+                                                                              L"Birthday Baloon",
+                                                                              L"XStatus picture",
+                                                                              L"Status text",
+                                                                              L"Status picture",
+                                                                              L"Event",
+                                                                              L"NickName",
+                                                                              L"Phone call icon",
+                                                                              L"Client type icon",
+                                                                              L"SubContact counter",
+                                                                              L"Autorization icon",
+                                                                              L"Vis/Invis/Ignore icons",
+                                                                              L"Additional icons",
+                                                                              L"SubContacts area",
+                                                                              L"Plugins area",
+                                                                              L"Video call icon"};
 
 namespace {
 

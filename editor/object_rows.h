@@ -48,7 +48,8 @@ bool PressFlagCell(layout::TDisplayObject& object, int cell);
 // edge and the measured width of the size text.
 constexpr int SizeTextRight(int cellsLeft) { return cellsLeft - 3; }
 constexpr int PositionTextRight(int cellsLeft, int sizeTextWidth) {
-  return (cellsLeft - sizeTextWidth - 3 < cellsLeft - 75 ? cellsLeft - sizeTextWidth - 3 : cellsLeft - 75) - 3;
+  return (cellsLeft - sizeTextWidth - 3 < cellsLeft - 75 ? cellsLeft - sizeTextWidth - 3 : cellsLeft - 75) -
+         3;
 }
 
 // The position the list selects after a refill: that of the last object named `name`

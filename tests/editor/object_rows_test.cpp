@@ -59,8 +59,8 @@ TEST(RowTexts, CaptionsAndIconsFollowTheKinds) {
   EXPECT_EQ(KindCaptions[11], L"Vis/Invis/Ignore icons");
   EXPECT_EQ(KindCaptions[15], L"Video call icon");
   const TRowIcon expected[layout::kObjectKindCount] = {
-      {true, 86}, {true, 83},  {false, 6},  {true, 86},  {true, 185}, {true, 90}, {true, 86}, {true, 175},
-      {false, 3}, {false, 7},  {true, 79},  {false, 10}, {false, 11}, {false, 14}, {false, 8}, {true, 234}};
+      {true, 86}, {true, 83}, {false, 6}, {true, 86},  {true, 185}, {true, 90},  {true, 86}, {true, 175},
+      {false, 3}, {false, 7}, {true, 79}, {false, 10}, {false, 11}, {false, 14}, {false, 8}, {true, 234}};
   for (int kind = 0; kind < layout::kObjectKindCount; ++kind) {
     EXPECT_EQ(RowIcon(static_cast<std::uint8_t>(kind)), expected[kind]) << kind;
   }
@@ -148,7 +148,8 @@ TEST(FileNames, StartupFileIsTheFirstArgumentWhenItIsAFile) {
   const std::wstring program = L"C:\\prog\\";
   auto files = [](std::initializer_list<const wchar_t*> names) {
     std::vector<std::wstring> list(names.begin(), names.end());
-    return [list](const std::wstring& name) { return std::find(list.begin(), list.end(), name) != list.end(); };
+    return
+        [list](const std::wstring& name) { return std::find(list.begin(), list.end(), name) != list.end(); };
   };
   const struct {
     std::vector<std::wstring> args;
