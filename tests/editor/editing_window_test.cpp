@@ -334,6 +334,75 @@ TEST_F(EditorWindow, FlagCellsFlipOnAPlainLeftPressOnly) {
   EXPECT_FALSE(o.Locked);
 }
 
+// Draws one row into a bitmap the way the list asks for it.
+std::unique_ptr<ui::TBitmap32> DrawRow(TNimbrelEditorForm& form, int row, bool selected, int width) {
+  auto bitmap = std::make_unique<ui::TBitmap32>(width, 16, RGB(1, 2, 3));
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_LISTBOX;
+  item.CtlID = static_cast<UINT>(form.lbObjects->Id());
+  item.itemID = static_cast<UINT>(row);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = selected ? ODS_SELECTED : 0;
+  item.hwndItem = form.lbObjects->Handle();
+  item.hDC = bitmap->Canvas();
+  item.rcItem = {0, 0, width, 16};
+  SendMessageW(form.pnProps->Handle(), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  return bitmap;
+}
+
+// What a picture drawn at its place over the row's background gives.
+bool ShowsPicture(const ui::TBitmap32& row, const ui::TPicture& picture, int x, int y, int size,
+                  COLORREF background) {
+  ui::TBitmap32 expected(size, size, background);
+  picture.Draw(expected.Canvas(), RECT{0, 0, size, size});
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
+      if (row.Pixel(x + px, y + py) != expected.Pixel(px, py)) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
+  Open();
+  const int width = 429, cells = width - 80;
+  const COLORREF window = GetSysColor(COLOR_WINDOW), highlight = GetSysColor(COLOR_HIGHLIGHT);
+  auto rgb = [](COLORREF c) {
+    return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  };
+  const int xstatus = RowOf(L"XStatusPic");
+  layout::TDisplayObject& o = form_->FObjects->GetItem(xstatus);
+  o.Visible = true;
+  o.MultiLine = false;
+  o.Locked = true;
+  auto bitmap = DrawRow(*form_, xstatus, false, width);
+  EXPECT_EQ(bitmap->Pixel(0, 0), rgb(window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilToolBar->Picture(6), 2, 0, 16, window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(0), cells, 4, 12, window));  // the eye, lower
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(7), cells + 3 * 16, 3, 12, window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(8), cells + 4 * 16, 3, 12, window));
+  // Text in the caption and number areas, nothing between the size text and the cells.
+  auto inked = [&](const ui::TBitmap32& b, int left, int right, COLORREF back) {
+    for (int x = left; x < right; ++x)
+      for (int y = 0; y < 16; ++y)
+        if (b.Pixel(x, y) != rgb(back)) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(*bitmap, 20, 60, window));
+  EXPECT_TRUE(inked(*bitmap, cells - 40, cells - 3, window));
+  EXPECT_FALSE(inked(*bitmap, cells - 3, cells, window));
+  EXPECT_TRUE(inked(*bitmap, cells - 120, cells - 78, window));
+  EXPECT_FALSE(inked(*bitmap, cells - 78, cells - 70, window));
+
+  o.Visible = false;
+  auto selected = DrawRow(*form_, xstatus, true, width);
+  EXPECT_EQ(selected->Pixel(0, 0), rgb(highlight));
+  EXPECT_TRUE(ShowsPicture(*selected, form_->ilList->Picture(1), cells, 4, 12, highlight));
+  // With no picture module the skin icons leave the row's background.
+  auto avatar = DrawRow(*form_, RowOf(L"Avatar"), false, width);
+  EXPECT_FALSE(inked(*avatar, 2, 18, window));
+}
+
 TEST_F(EditorWindow, CellHintsNameTheirCheckBoxes) {
   Open();
   const RECT r = form_->lbObjects->ItemRect(2);
