@@ -683,6 +683,12 @@ TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
 
   form_->leContactHeight->SetText(L"44");
   fileNames_ = {name};
+  answers_ = {IDCANCEL};
+  form_->tbNew->Click();
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+
+  fileNames_ = {name};
   answers_ = {IDNO};
   form_->tbNew->Click();
   EXPECT_EQ(form_->FFileName, name);
@@ -698,6 +704,17 @@ TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
   fileNames_ = {std::nullopt};
   form_->tbNew->Click();
   EXPECT_EQ(form_->FFileName, name);
+
+  // Yes saves the open layout first.
+  form_->leContactHeight->SetText(L"48");
+  const std::wstring second = skin.File(L"second.cfg");
+  fileNames_ = {second};
+  answers_ = {IDYES};
+  form_->tbNew->Click();
+  EXPECT_EQ(form_->FFileName, second);
+  layout::TDisplayObjects reread;
+  reread.LoadFromFile(name);
+  EXPECT_EQ(reread.FFullViewProps->Height, 48);
 }
 
 // A drop handle as the shell makes it, for the given names.
