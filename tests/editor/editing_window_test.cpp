@@ -438,6 +438,16 @@ TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
   reread.LoadFromFile(layoutFile_);
   EXPECT_EQ(reread.FFullViewProps->GetItem(5).Name, name);
 
+  // A plain Down moves only the selection; its release shows the newly selected object.
+  Select(RowOf(L"Status"));
+  SendMessageW(form_->lbObjects->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(form_->leWidth->Text(), L"60");
+  SendMessageW(form_->lbObjects->Handle(), WM_KEYUP, VK_DOWN, 0);
+  EXPECT_EQ(Selected().Name, L"Avatar");
+  EXPECT_EQ(form_->leWidth->Text(), L"32");
+  EXPECT_EQ(form_->FObjects->GetItem(RowOf(L"Status")).Coords.Width, 60);
+
+  form_->tbSave->Click();
   Select(0);
   form_->tbMoveUp->Click();
   EXPECT_FALSE(form_->tbSave->Enabled());
