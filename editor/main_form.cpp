@@ -201,32 +201,7 @@ void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FObjects.reset(); }
 // --- end of the preview --------------------------------------------------------------
 
 // --- The object list, editing and the file commands ----------------------------------
-bool TNimbrelEditorForm::IsCompactView() const { return false; }
-void TNimbrelEditorForm::FillObjectList(bool) {}
-void TNimbrelEditorForm::ShowObjectProps() {}
-void TNimbrelEditorForm::ApplyObjectProps() {}
-void TNimbrelEditorForm::FormClose(ui::TObject*, ui::TCloseAction&) {}
-void TNimbrelEditorForm::FormShow(ui::TObject*) {}
-void TNimbrelEditorForm::pcConfigsChange(ui::TObject*) {}
-void TNimbrelEditorForm::cbShowDelimClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbFullCopyClick(ui::TObject*) {}
-void TNimbrelEditorForm::ToolButton2Click(ui::TObject*) {}
-void TNimbrelEditorForm::leContactHeightChange(ui::TObject*) {}
-void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int, RECT, ui::TOwnerDrawState) {}
-void TNimbrelEditorForm::lbObjectsMeasureItem(ui::TObject*, int, int&) {}
-void TNimbrelEditorForm::lbObjectsMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {}
-void TNimbrelEditorForm::lbObjectsMouseMove(ui::TObject*, ui::TShiftState, int, int) {}
-void TNimbrelEditorForm::lbObjectsKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
-void TNimbrelEditorForm::lbObjectsKeyUp(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
-void TNimbrelEditorForm::tbMoveUpClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbMoveDownClick(ui::TObject*) {}
-void TNimbrelEditorForm::chFullFixedClick(ui::TObject*) {}
-void TNimbrelEditorForm::cbVisibleClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbNewClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbOpenClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbSaveClick(ui::TObject*) {}
-void TNimbrelEditorForm::tbSaveAsClick(ui::TObject*) {}
-void TNimbrelEditorForm::WMDropFiles(HDROP Drop) { DragFinish(Drop); }
+// In object_list.cpp, editing.cpp and file_commands.cpp.
 // --- end of the object list, editing and the file commands ---------------------------
 
 // --- The preview mouse ---------------------------------------------------------------

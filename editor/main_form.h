@@ -6,6 +6,7 @@
 // These need windows.h before them.
 #include <shellapi.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -200,6 +201,36 @@ class TNimbrelEditorForm : public ui::TForm {
   void tbSaveClick(ui::TObject* Sender);
   void tbSaveAsClick(ui::TObject* Sender);
   void WMDropFiles(HDROP Drop);
+  // False when the user cancelled the question about unsaved changes, or answered Yes and
+  // the layout was not saved after all.
+  bool TestSaveFile();
+  // True when the file became the open layout.
+  bool OpenFile(const std::wstring& FileName);
+
+  // What the list, the editing handlers and the file commands ask the user, and the skin
+  // module they load: the window's own dialogs and loader unless a test replaces them.
+  // A question owned by the window, captioned "Nimbrel Editor"; `buttons` as for
+  // MessageBoxW (MB_YESNO, MB_YESNOCANCEL); the answer IDYES, IDNO or IDCANCEL.
+  std::function<int(const std::wstring& text, UINT buttons)> AskUser =
+      [this](const std::wstring& text, UINT buttons) { return ShowQuestion(text, buttons); };
+  // A plain message with the application title as caption and an OK button.
+  std::function<void(const std::wstring& text)> TellUser = [](const std::wstring& text) { ShowPlain(text); };
+  // The "Confirm" dialog with Yes and No.
+  std::function<int(const std::wstring& text)> ConfirmUser = [](const std::wstring& text) {
+    return ShowConfirmation(text);
+  };
+  // The open (save = false) or save dialog for layout files; nothing when cancelled.
+  std::function<std::optional<std::wstring>(bool save)> ChooseFileName = [this](bool save) {
+    return ShowFileDialog(save);
+  };
+  // LoadGraphModule: 0 when the module is loaded and signed.
+  std::function<std::int16_t(const std::wstring& fileName)> OpenGraphModule =
+      [this](const std::wstring& fileName) { return LoadGraphModule(fileName); };
+  // The defaults of the seams above.
+  int ShowQuestion(const std::wstring& text, UINT buttons);
+  static void ShowPlain(const std::wstring& text);
+  static int ShowConfirmation(const std::wstring& text);
+  std::optional<std::wstring> ShowFileDialog(bool save);
 
   // The preview mouse: selection, dragging and wheel sizing.
   void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);

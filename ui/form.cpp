@@ -200,6 +200,13 @@ void TForm::CreateHandle(TLoader& loader) {
   } else if (position_ != TFormPosition::poDesigned) {
     x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+    // A window larger than the work area keeps its title bar on the screen, where it
+    // can still be moved.
+    RECT work{};
+    if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+      x = std::max<int>(x, work.left);
+      y = std::max<int>(y, work.top);
+    }
   }
   HWND window = CreateWindowExW(params.ExStyle, params.WindowClass, params.Text.c_str(), params.Style, x, y,
                                 width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -356,12 +363,18 @@ bool TForm::DialogKey(const MSG& message) {
     if (stops.empty()) return true;
     const bool back = GetKeyState(VK_SHIFT) < 0;
     std::size_t next = back ? stops.size() - 1 : 0;
+    // The focused control itself, else the innermost stop that holds it: a container
+    // that is a tab stop (a page control) comes before its children in the list and must
+    // not be taken for the focused control inside it.
+    std::optional<std::size_t> at;
     for (std::size_t i = 0; i < stops.size(); ++i) {
-      if (stops[i]->Handle() == focus || IsChild(stops[i]->Handle(), focus)) {
-        next = back ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+      if (stops[i]->Handle() == focus) {
+        at = i;
         break;
       }
+      if (IsChild(stops[i]->Handle(), focus)) at = i;
     }
+    if (at) next = back ? (*at + stops.size() - 1) % stops.size() : (*at + 1) % stops.size();
     ::SetFocus(stops[next]->Handle());
     return true;
   }

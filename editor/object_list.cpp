@@ -1,0 +1,238 @@
+// The object list and the property panel: the view switch, the list filled from the
+// current view, the owner-drawn rows with their flag cells and hints, the list's keys,
+// and the panel filled from the selected object.
+#include <windows.h>
+
+#include <string>
+
+#include "common/text_codec.h"
+#include "editor/main_form.h"
+#include "editor/object_rows.h"
+#include "ui/picture.h"
+
+namespace editor {
+
+namespace {
+
+// Sets the updating guard for a scope and then clears it (`restore` false) or gives it
+// back the value it had, also when an exception passes.
+class TUpdatingScope {
+ public:
+  TUpdatingScope(bool& flag, bool restore) : flag_(flag), previous_(restore ? flag : false) { flag_ = true; }
+  ~TUpdatingScope() { flag_ = previous_; }
+  TUpdatingScope(const TUpdatingScope&) = delete;
+  TUpdatingScope& operator=(const TUpdatingScope&) = delete;
+
+ private:
+  bool& flag_;
+  bool previous_;
+};
+
+bool SameObjectName(std::wstring_view a, std::wstring_view b) {
+  return CompareStringW(LOCALE_USER_DEFAULT, 0, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+// Texts of an ANSI control keep only what the code page holds.
+std::wstring AsAnsiText(std::wstring_view text) { return common::AnsiToWide(common::WideToAnsi(text)); }
+
+void DrawRowText(HDC dc, int x, int y, const std::wstring& text) {
+  TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+int TextWidth(HDC dc, const std::wstring& text) {
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  return extent.cx;
+}
+
+// Draws a picture with its transparency over the row's own pixels: the square is copied
+// from the row, the picture blended onto the copy, and the copy put back.
+void DrawOverRow(HDC dc, const ui::TPicture& picture, int x, int y, int size) {
+  ui::TBitmap32 square(size, size);
+  BitBlt(square.Canvas(), 0, 0, size, size, dc, x, y, SRCCOPY);
+  if (!picture.Empty()) picture.Draw(square.Canvas(), RECT{0, 0, size, size});
+  BitBlt(dc, x, y, size, size, square.Canvas(), 0, 0, SRCCOPY);
+}
+
+// The row of the list under a point, only when it stands for an object of the view.
+int ObjectRowAt(const ui::TListBox& list, const layout::TDisplayObjects& objects, int x, int y) {
+  const int row = list.ItemAtPos(POINT{x, y});
+  return row >= 0 && row < objects.Count() ? row : -1;
+}
+
+bool IsNavigationKey(std::uint16_t key) { return key >= VK_PRIOR && key <= VK_DOWN; }
+
+}  // namespace
+
+bool TNimbrelEditorForm::IsCompactView() const { return rbCompact->Checked(); }
+
+void TNimbrelEditorForm::pcConfigsChange(ui::TObject*) {
+  if (!FObjects || FUpdating) return;
+  FillObjectList(IsCompactView());
+  RepaintPreview();
+}
+
+void TNimbrelEditorForm::FillObjectList(bool Compact) {
+  if (!FObjects) return;
+  // Down to the end: the delimiter box and the panel are filled under the guard too.
+  TUpdatingScope updating(FUpdating, false);
+  {
+    lbObjects->BeginUpdate();
+    struct TEndUpdate {
+      ui::TListBox* list;
+      ~TEndUpdate() { list->EndUpdate(); }
+    } endUpdate{lbObjects};
+
+    std::wstring selectedName;
+    const int selected = lbObjects->ItemIndex();
+    if (selected >= 0 && selected < FObjects->Count()) selectedName = FObjects->GetItem(selected).Name;
+
+    FObjects->SetCurrentView(Compact ? FObjects->FCompactViewProps.get() : FObjects->FFullViewProps.get());
+    lbObjects->Clear();
+    for (int i = 0; i < FObjects->Count(); ++i) lbObjects->AddItem(L"");
+    if (lbObjects->Count() > 0)
+      lbObjects->SetItemIndex(PositionOfName(*FObjects->CurrentView, selectedName, SameObjectName));
+  }
+  cbShowDelim->SetChecked(FObjects->ShowDelimiter);
+  ShowObjectProps();
+}
+
+void TNimbrelEditorForm::ShowObjectProps() {
+  const int selected = lbObjects->ItemIndex();
+  if (selected < 0 || !FObjects || selected >= FObjects->Count()) return;
+  TUpdatingScope updating(FUpdating, true);
+  layout::TDisplayObjectsInternal& view = *FObjects->CurrentView;
+  layout::TDisplayObject& o = view.GetItem(selected);
+  const layout::TObjectCoords& c = o.Coords;
+  const layout::TObjectCoords& push = o.PushArea;
+
+  udContactHeight->SetPosition(view.Height);
+  cbFixed->SetChecked(o.Locked);
+  tsCoords->SetEnabled(!o.Locked);
+  tsPushBounds->SetEnabled(!o.Locked);
+  gbBools->SetEnabled(!o.Locked);
+  cbOffsetFromLeft->SetChecked(c.LeftFromRight);
+  cbOffsetFromTop->SetChecked(c.TopFromBottom);
+  cbLeftRelative->SetChecked(c.LeftPercent);
+  cbTopRelative->SetChecked(c.TopPercent);
+  cbWidthRelative->SetChecked(c.WidthPercent);
+  cbHeightRelative->SetChecked(c.HeightPercent);
+  cbMultLine->SetChecked(o.MultiLine);
+  udLeft->SetPosition(c.Left);
+  udTop->SetPosition(c.Top);
+  udWidth->SetPosition(c.Width);
+  udHeight->SetPosition(c.Height);
+  udPushLeft->SetPosition(push.Left);
+  udPushTop->SetPosition(push.Top);
+  udPushWidth->SetPosition(push.Width);
+  udPushHeight->SetPosition(push.Height);
+  cbPushOffsetFromLeft->SetChecked(push.LeftFromRight);
+  cbPushOffsetFromTop->SetChecked(push.TopFromBottom);
+  cbPushRelative->SetChecked(push.LeftPercent);
+  cbPushTopRelative->SetChecked(push.TopPercent);
+  cbPushWidthRelative->SetChecked(push.WidthPercent);
+  cbPushHeightRelative->SetChecked(push.HeightPercent);
+  cbPushBoundaries->SetChecked(o.PushBounds);
+  cbIgnorePushedBoundaries->SetChecked(o.IgnorePushBounds);
+  // Last: its handler may ask about a zero size and apply the panel, which by now shows
+  // this object everywhere else.
+  cbVisible->SetChecked(o.Visible);
+}
+
+void TNimbrelEditorForm::lbObjectsMeasureItem(ui::TObject*, int, int& Height) { Height = 16; }
+
+void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, ui::TOwnerDrawState State) {
+  if (!FObjects || Index < 0 || Index >= FObjects->Count()) return;
+  HDC dc = lbObjects->Canvas();
+  const layout::TDisplayObject& o = FObjects->GetItem(Index);
+  const int h = Rect.bottom - Rect.top;
+  const int cells = FlagCellsLeft(Rect.right, h);
+
+  FillRect(dc, &Rect, GetSysColorBrush(State.Selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetBkColor(dc, GetSysColor(State.Selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  SetTextColor(dc, GetSysColor(State.Selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+  SetBkMode(dc, OPAQUE);
+
+  DrawRowText(dc, Rect.left + 20, Rect.top + 1, AsAnsiText(KindCaptions.at(o.Kind)));
+  const std::wstring size = AsAnsiText(RowSizeText(o.Coords));
+  const int sizeWidth = TextWidth(dc, size);
+  DrawRowText(dc, SizeTextRight(cells) - sizeWidth, Rect.top + 1, size);
+  const std::wstring position = AsAnsiText(RowPositionText(o.Coords));
+  DrawRowText(dc, PositionTextRight(cells, sizeWidth) - TextWidth(dc, position), Rect.top + 1, position);
+
+  const TRowIcon icon = RowIcon(o.Kind);
+  if (icon.FromSkin) {
+    ui::TPicture picture;
+    LoadSkinPicture(picture, static_cast<std::uint16_t>(icon.Index));
+    DrawOverRow(dc, picture, Rect.left + 2, Rect.top, 16);
+  } else {
+    DrawOverRow(dc, ilToolBar->Picture(icon.Index), Rect.left + 2, Rect.top, 16);
+  }
+  for (int cell = 0; cell < kFlagCellCount; ++cell) {
+    // The eye sits one pixel lower than the other four pictures.
+    const int top = Rect.top + (cell == 0 ? 4 : 3);
+    DrawOverRow(dc, ilList->Picture(FlagCellPicture(cell, FlagOfCell(o, cell))), cells + cell * h, top, 12);
+  }
+}
+
+void TNimbrelEditorForm::lbObjectsMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState Shift, int X,
+                                            int Y) {
+  if (Shift == ui::ssLeft && FObjects) {
+    const int row = ObjectRowAt(*lbObjects, *FObjects, X, Y);
+    if (row >= 0) {
+      const RECT r = lbObjects->ItemRect(row);
+      InvalidateRect(lbObjects->Handle(), &r, TRUE);
+      const int cell = FlagCellAt(X, r.right, r.bottom - r.top);
+      // A press on a cell counts as a change even where a lock kept the flag.
+      if (PressFlagCell(FObjects->GetItem(row), cell)) tbSave->SetEnabled(true);
+    }
+  }
+  ShowObjectProps();
+  RepaintPreview();
+}
+
+void TNimbrelEditorForm::lbObjectsMouseMove(ui::TObject*, ui::TShiftState Shift, int X, int Y) {
+  std::wstring hint;
+  if (Shift.Empty() && FObjects) {
+    const int row = ObjectRowAt(*lbObjects, *FObjects, X, Y);
+    if (row >= 0) {
+      const RECT r = lbObjects->ItemRect(row);
+      const ui::TCheckBox* boxes[kFlagCellCount] = {cbVisible, cbPushBoundaries, cbIgnorePushedBoundaries,
+                                                    cbMultLine, cbFixed};
+      const int cell = FlagCellAt(X, r.right, r.bottom - r.top);
+      if (cell >= 0 && cell < kFlagCellCount) hint = boxes[cell]->Caption();
+    }
+  }
+  if (hint.empty()) {
+    lbObjects->SetHint(L"");
+    lbObjects->CancelHint();
+  } else if (hint != lbObjects->Hint()) {
+    lbObjects->SetHint(hint);
+    lbObjects->ActivateHint();
+  }
+}
+
+void TNimbrelEditorForm::lbObjectsKeyDown(ui::TObject*, std::uint16_t& Key, ui::TShiftState Shift) {
+  if (Shift.Empty() && Key >= '1' && Key <= '5') {
+    ui::TCheckBox* boxes[kFlagCellCount] = {cbVisible, cbPushBoundaries, cbIgnorePushedBoundaries, cbMultLine,
+                                            cbFixed};
+    const int cell = Key - '1';
+    if (cell == kLockCell || !cbFixed->Checked()) boxes[cell]->SetChecked(!boxes[cell]->Checked());
+    Key = 0;
+  } else if (Shift == ui::ssCtrl && (Key == VK_UP || Key == VK_DOWN)) {
+    (Key == VK_UP ? tbMoveUp : tbMoveDown)->Click();
+    Key = 0;
+  }
+}
+
+void TNimbrelEditorForm::lbObjectsKeyUp(ui::TObject*, std::uint16_t& Key, ui::TShiftState) {
+  // Every key that can move the selection refreshes, whatever the modifiers: the panel
+  // must show the selected object before the next edit writes the panel into it.
+  if (IsNavigationKey(Key)) {
+    ShowObjectProps();
+    RepaintPreview();
+  }
+}
+
+}  // namespace editor

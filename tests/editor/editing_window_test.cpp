@@ -1,0 +1,851 @@
+// The editor window at work on a layout: the object list and its view switch, the panel
+// filled from the selected object and written back, the list's flag cells, hints and
+// keys, the editing buttons, and the file commands with every answer to their questions.
+// Dialogs and message boxes are replaced by scripted answers.
+#include <gtest/gtest.h>
+#include <windows.h>
+// These need windows.h before them.
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/command_line.h"
+#include "common/text_codec.h"
+#include "common/text_file.h"
+#include "editor/file_names.h"
+#include "editor/main_form.h"
+#include "editor/object_rows.h"
+#include "layout/display_objects.h"
+#include "ui/application.h"
+#include "ui/resources.h"
+
+namespace editor {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::wstring> g_errors;
+
+class Environment : public testing::Environment {
+ public:
+  void SetUp() override {
+    ui::Application.Initialize();
+    ui::Application.OnException = [](const std::wstring& message) { g_errors.push_back(message); };
+  }
+};
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
+
+bool ReadEnglish(const std::string& resourceName, HMODULE module, ui::TForm& form) {
+  if (resourceName != "TNimbrelEditorForm") return false;
+  ui::ReadComponentFromText(*ui::FindResourceBytes(module, L"EN", RT_RCDATA), form);
+  return true;
+}
+
+// A folder of its own for each test, removed at the end.
+class TTempFolder {
+ public:
+  TTempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    static int counter = 0;
+    path_ = std::wstring(base) + L"editing_test_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+            std::to_wstring(++counter) + L"\\";
+    fs::create_directories(fs::path(path_));
+  }
+  ~TTempFolder() {
+    std::error_code ignored;
+    fs::remove_all(fs::path(path_), ignored);
+  }
+  const std::wstring& Path() const { return path_; }
+  std::wstring File(const std::wstring& name) const { return path_ + name; }
+  void Write(const std::wstring& name, const std::string& bytes) const {
+    std::ofstream(fs::path(File(name)), std::ios::binary) << bytes;
+  }
+
+ private:
+  std::wstring path_;
+};
+
+std::string Bytes(const std::wstring& file) {
+  std::ifstream in{fs::path(file), std::ios::binary};
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The layout a test opens: the built-in defaults, saved.
+void WriteDefaultLayout(const std::wstring& file, bool showDelimiter = true) {
+  layout::TDisplayObjects objects;
+  objects.FCompactViewProps->LoadDefaults();
+  objects.FFullViewProps->LoadDefaults();
+  objects.ShowDelimiter = showDelimiter;
+  objects.SaveToFile(file);
+}
+
+class EditorWindow : public testing::Test {
+ protected:
+  void SetUp() override {
+    g_errors.clear();
+    ui::ReadComponentResourceHook = &ReadEnglish;
+    form_ = std::make_unique<TNimbrelEditorForm>(96);
+    ui::ReadComponentResourceHook = nullptr;
+    ASSERT_NE(form_->Handle(), nullptr);
+    form_->AskUser = [this](const std::wstring& text, UINT buttons) {
+      questions_.push_back(text);
+      buttonSets_.push_back(buttons);
+      if (answers_.empty()) {
+        ADD_FAILURE() << "unexpected question: " << common::WideToUtf8(text);
+        return IDCANCEL;
+      }
+      const int answer = answers_.front();
+      answers_.pop_front();
+      return answer;
+    };
+    form_->TellUser = [this](const std::wstring& text) { messages_.push_back(text); };
+    form_->ConfirmUser = [this](const std::wstring& text) {
+      confirmations_.push_back(text);
+      return confirmAnswer_;
+    };
+    form_->ChooseFileName = [this](bool save) {
+      dialogs_.push_back(save);
+      if (fileNames_.empty()) return std::optional<std::wstring>();
+      auto name = fileNames_.front();
+      fileNames_.pop_front();
+      return name;
+    };
+    form_->OpenGraphModule = [this](const std::wstring& path) {
+      graphPaths_.push_back(path);
+      return graphResult_;
+    };
+    layoutFile_ = folder_.File(L"layout.cfg");
+    WriteDefaultLayout(layoutFile_);
+  }
+  void TearDown() override {
+    EXPECT_TRUE(answers_.empty()) << "questions that were never asked";
+    form_->DestroyHandle();
+  }
+
+  void Open() {
+    ASSERT_TRUE(form_->OpenFile(layoutFile_));
+    ASSERT_FALSE(form_->tbSave->Enabled());
+  }
+  layout::TDisplayObject& Selected() { return form_->FObjects->GetItem(form_->lbObjects->ItemIndex()); }
+  void Select(int row) {
+    form_->lbObjects->SetItemIndex(row);
+    form_->ShowObjectProps();
+  }
+  int RowOf(const wchar_t* name) {
+    for (int i = 0; i < form_->FObjects->Count(); ++i) {
+      if (form_->FObjects->GetItem(i).Name == name) return i;
+    }
+    return -1;
+  }
+  std::wstring Caption() {
+    wchar_t text[1024] = {};
+    GetWindowTextW(form_->Handle(), text, 1024);
+    return text;
+  }
+  // A press on a flag cell of a row, at list client coordinates.
+  void PressCell(int row, int cell, ui::TShiftState shift = ui::ssLeft) {
+    const RECT r = form_->lbObjects->ItemRect(row);
+    const int h = r.bottom - r.top;
+    form_->lbObjectsMouseDown(form_->lbObjects, ui::TMouseButton::mbLeft, shift,
+                              FlagCellsLeft(r.right, h) + cell * h + h / 2, r.top + h / 2);
+  }
+  void Key(std::uint16_t key, ui::TShiftState shift = {}) {
+    std::uint16_t k = key;
+    form_->lbObjectsKeyDown(form_->lbObjects, k, shift);
+    k = key;
+    form_->lbObjectsKeyUp(form_->lbObjects, k, shift);
+  }
+  ui::TCloseAction Close() {
+    ui::TCloseAction action = ui::TCloseAction::caHide;
+    form_->FormClose(form_.get(), action);
+    return action;
+  }
+
+  TTempFolder folder_;
+  std::wstring layoutFile_;
+  std::unique_ptr<TNimbrelEditorForm> form_;
+  std::deque<int> answers_;
+  std::vector<std::wstring> questions_;
+  std::vector<UINT> buttonSets_;
+  std::vector<std::wstring> messages_;
+  std::vector<std::wstring> confirmations_;
+  int confirmAnswer_ = IDNO;
+  std::deque<std::optional<std::wstring>> fileNames_;
+  std::vector<bool> dialogs_;
+  std::vector<std::wstring> graphPaths_;
+  std::int16_t graphResult_ = 0;
+};
+
+// ---------------------------------------------------------------------------------
+// The list, the view switch and the panel
+
+TEST_F(EditorWindow, OpeningFillsTheListAndThePanelAndNamesTheFileInTheCaption) {
+  Open();
+  EXPECT_EQ(graphPaths_, std::vector<std::wstring>{folder_.File(L"graph.dll")});
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(Caption(), ui::Application.EffectiveTitle() + L" - " + layoutFile_);
+  EXPECT_EQ(form_->FObjects->CurrentView, form_->FObjects->FFullViewProps.get());
+  EXPECT_EQ(form_->lbObjects->Count(), 16);
+  // The first name of the compact view, current before the refill, keeps its object selected.
+  EXPECT_EQ(Selected().Name, L"StatusPic");
+  EXPECT_EQ(form_->leContactHeight->Text(), L"52");
+  EXPECT_EQ(form_->leWidth->Text(), L"16");
+  EXPECT_TRUE(form_->cbShowDelim->Checked());
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(g_errors.empty());
+}
+
+TEST_F(EditorWindow, SwitchingViewsKeepsTheSelectionByName) {
+  Open();
+  Select(RowOf(L"NickName"));
+  ASSERT_EQ(form_->lbObjects->ItemIndex(), 4);
+  form_->rbCompact->SetChecked(true);
+  EXPECT_EQ(form_->FObjects->CurrentView, form_->FObjects->FCompactViewProps.get());
+  EXPECT_EQ(form_->lbObjects->ItemIndex(), 3);
+  EXPECT_EQ(Selected().Name, L"NickName");
+  EXPECT_EQ(form_->leWidth->Text(), L"76");
+  EXPECT_TRUE(form_->cbWidthRelative->Checked());
+  form_->rbFull->SetChecked(true);
+  EXPECT_EQ(form_->lbObjects->ItemIndex(), 4);
+  EXPECT_EQ(form_->leWidth->Text(), L"90");
+  // A name the other view lacks selects its first row; a page change refills in place.
+  form_->FObjects->FCompactViewProps->GetItem(3).Name = L"Renamed";
+  form_->rbCompact->SetChecked(true);
+  EXPECT_EQ(form_->lbObjects->ItemIndex(), 0);
+  form_->pcConfigsChange(form_->pcCoords);
+  EXPECT_EQ(form_->lbObjects->ItemIndex(), 0);
+  EXPECT_FALSE(form_->tbSave->Enabled());
+}
+
+TEST_F(EditorWindow, FillingAndShowingWriteNothingBackIntoTheModel) {
+  Open();
+  const std::wstring saved = folder_.File(L"before.cfg");
+  form_->FObjects->SaveToFile(saved);
+  for (int row = 0; row < 16; ++row) Select(row);
+  form_->FillObjectList(true);
+  for (int row = 0; row < 16; ++row) Select(row);
+  form_->FillObjectList(false);
+  const std::wstring after = folder_.File(L"after.cfg");
+  form_->FObjects->SaveToFile(after);
+  EXPECT_EQ(Bytes(saved), Bytes(after));
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_FALSE(form_->FUpdating);
+}
+
+TEST_F(EditorWindow, NumbersOutsideTheUpDownRangesShowClampedAndAreWrittenOnlyOnApply) {
+  Open();
+  layout::TDisplayObject& o = form_->FObjects->GetItem(0);
+  o.Coords.Width = 1500;
+  o.Coords.Height = 70000;  // low 16 bits 4464
+  o.Coords.Top = 40000;     // low 16 bits negative
+  form_->FObjects->CurrentView->Height = 500;
+  Select(0);
+  EXPECT_EQ(form_->leWidth->Text(), L"1000");
+  EXPECT_EQ(form_->leHeight->Text(), L"1000");
+  EXPECT_EQ(form_->leTop->Text(), L"0");
+  EXPECT_EQ(form_->leContactHeight->Text(), L"300");
+  EXPECT_EQ(o.Coords.Width, 1500);  // only shown so far
+  form_->leLeftOffset->SetText(L"7");
+  EXPECT_EQ(o.Coords.Left, 7);
+  EXPECT_EQ(o.Coords.Width, 1000);
+  EXPECT_EQ(o.Coords.Height, 1000);
+  EXPECT_EQ(o.Coords.Top, 0);
+  EXPECT_EQ(form_->FObjects->CurrentView->Height, 300);
+  // A typed text that is no number keeps the last position.
+  form_->leWidth->SetText(L"abc");
+  EXPECT_EQ(o.Coords.Width, 1000);
+}
+
+TEST_F(EditorWindow, TypingIntoAnEditWritesTheObjectAndMarksTheLayoutModified) {
+  Open();
+  Select(RowOf(L"Avatar"));
+  layout::TDisplayObject& o = Selected();
+  o.Bounds = {1, 2, 3, 4};
+  form_->leWidth->SetText(L"5");
+  EXPECT_EQ(o.Coords.Width, 5);
+  EXPECT_EQ(o.Bounds, layout::TRect{});
+  EXPECT_TRUE(form_->tbSave->Enabled());
+  EXPECT_EQ(RowSizeText(o.Coords), L"5 x 32");
+  form_->leContactHeight->SetText(L"61");
+  EXPECT_EQ(form_->FObjects->CurrentView->Height, 61);
+  form_->cbMultLine->SetChecked(true);
+  EXPECT_TRUE(o.MultiLine);
+  form_->cbShowDelim->SetChecked(false);
+  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
+}
+
+TEST_F(EditorWindow, ALockedObjectRevertsWhileTheEntryHeightStillChanges) {
+  Open();
+  Select(RowOf(L"Avatar"));
+  layout::TDisplayObject& o = Selected();
+  form_->cbFixed->SetChecked(true);
+  EXPECT_TRUE(o.Locked);
+  EXPECT_FALSE(IsWindowEnabled(form_->tsCoords->Handle()));
+  EXPECT_FALSE(IsWindowEnabled(form_->gbBools->Handle()));
+  form_->leWidth->SetText(L"77");
+  EXPECT_EQ(o.Coords.Width, 32);
+  EXPECT_EQ(form_->leWidth->Text(), L"32");
+  form_->leContactHeight->SetText(L"40");
+  EXPECT_EQ(form_->FObjects->CurrentView->Height, 40);
+  // Keys 1 to 4 do nothing while locked; 5 unlocks.
+  Key('1');
+  EXPECT_TRUE(o.Visible);
+  Key('5');
+  EXPECT_FALSE(o.Locked);
+  EXPECT_TRUE(IsWindowEnabled(form_->tsCoords->Handle()));
+  Key('1', ui::ssShift);
+  EXPECT_TRUE(o.Visible);
+  Key('1');
+  EXPECT_FALSE(o.Visible);
+  EXPECT_EQ(o.Coords.Width, 32);
+}
+
+TEST_F(EditorWindow, FlagCellsFlipOnAPlainLeftPressOnly) {
+  Open();
+  const int row = RowOf(L"Avatar");
+  Select(row);
+  layout::TDisplayObject& o = form_->FObjects->GetItem(row);
+  PressCell(row, 0, ui::ssLeft | ui::ssCtrl);
+  EXPECT_TRUE(o.Visible);
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  PressCell(row, 0);
+  EXPECT_FALSE(o.Visible);
+  EXPECT_FALSE(form_->cbVisible->Checked());  // the panel follows
+  EXPECT_TRUE(form_->tbSave->Enabled());
+  PressCell(row, 0, ui::ssLeft | ui::ssDouble);  // the second press of a double click
+  PressCell(row, 0, {});                         // the release
+  EXPECT_FALSE(o.Visible);
+  PressCell(row, 3);
+  EXPECT_TRUE(o.MultiLine);
+  PressCell(row, 4);
+  EXPECT_TRUE(o.Locked);
+  PressCell(row, 1);
+  EXPECT_TRUE(o.PushBounds);  // locked: unchanged
+  PressCell(row, 4);
+  EXPECT_FALSE(o.Locked);
+}
+
+// Draws one row into a bitmap the way the list asks for it.
+std::unique_ptr<ui::TBitmap32> DrawRow(TNimbrelEditorForm& form, int row, bool selected, int width) {
+  auto bitmap = std::make_unique<ui::TBitmap32>(width, 16, RGB(1, 2, 3));
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_LISTBOX;
+  item.CtlID = static_cast<UINT>(form.lbObjects->Id());
+  item.itemID = static_cast<UINT>(row);
+  item.itemAction = ODA_DRAWENTIRE;
+  item.itemState = selected ? ODS_SELECTED : 0;
+  item.hwndItem = form.lbObjects->Handle();
+  item.hDC = bitmap->Canvas();
+  item.rcItem = {0, 0, width, 16};
+  SendMessageW(form.pnProps->Handle(), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  return bitmap;
+}
+
+// What a picture drawn at its place over the row's background gives.
+bool ShowsPicture(const ui::TBitmap32& row, const ui::TPicture& picture, int x, int y, int size,
+                  COLORREF background) {
+  ui::TBitmap32 expected(size, size, background);
+  picture.Draw(expected.Canvas(), RECT{0, 0, size, size});
+  for (int py = 0; py < size; ++py) {
+    for (int px = 0; px < size; ++px) {
+      if (row.Pixel(x + px, y + py) != expected.Pixel(px, py)) return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
+  Open();
+  const int width = 429, cells = width - 80;
+  const COLORREF window = GetSysColor(COLOR_WINDOW), highlight = GetSysColor(COLOR_HIGHLIGHT);
+  auto rgb = [](COLORREF c) {
+    return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
+  };
+  const int xstatus = RowOf(L"XStatusPic");
+  layout::TDisplayObject& o = form_->FObjects->GetItem(xstatus);
+  o.Visible = true;
+  o.MultiLine = false;
+  o.Locked = true;
+  auto bitmap = DrawRow(*form_, xstatus, false, width);
+  EXPECT_EQ(bitmap->Pixel(0, 0), rgb(window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilToolBar->Picture(6), 2, 0, 16, window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(0), cells, 4, 12, window));  // the eye, lower
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(7), cells + 3 * 16, 3, 12, window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(8), cells + 4 * 16, 3, 12, window));
+  // Text in the caption and number areas, nothing between the size text and the cells.
+  auto inked = [&](const ui::TBitmap32& b, int left, int right, COLORREF back) {
+    for (int x = left; x < right; ++x)
+      for (int y = 0; y < 16; ++y)
+        if (b.Pixel(x, y) != rgb(back)) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(*bitmap, 20, 60, window));
+  EXPECT_TRUE(inked(*bitmap, cells - 40, cells - 3, window));
+  EXPECT_FALSE(inked(*bitmap, cells - 3, cells, window));
+  EXPECT_TRUE(inked(*bitmap, cells - 120, cells - 78, window));
+  EXPECT_FALSE(inked(*bitmap, cells - 78, cells - 70, window));
+
+  o.Visible = false;
+  auto selected = DrawRow(*form_, xstatus, true, width);
+  EXPECT_EQ(selected->Pixel(0, 0), rgb(highlight));
+  EXPECT_TRUE(ShowsPicture(*selected, form_->ilList->Picture(1), cells, 4, 12, highlight));
+  // With no picture module the skin icons leave the row's background.
+  auto avatar = DrawRow(*form_, RowOf(L"Avatar"), false, width);
+  EXPECT_FALSE(inked(*avatar, 2, 18, window));
+}
+
+TEST_F(EditorWindow, CellHintsNameTheirCheckBoxes) {
+  Open();
+  const RECT r = form_->lbObjects->ItemRect(2);
+  const int h = r.bottom - r.top, cells = FlagCellsLeft(r.right, h);
+  auto move = [&](int x, ui::TShiftState shift = {}) {
+    form_->lbObjectsMouseMove(form_->lbObjects, shift, x, r.top + 2);
+    return form_->lbObjects->Hint();
+  };
+  EXPECT_EQ(move(cells + h + 1), form_->cbPushBoundaries->Caption());
+  EXPECT_EQ(move(cells + 2 * h + 1), form_->cbIgnorePushedBoundaries->Caption());
+  EXPECT_EQ(move(cells + 4 * h + 1), form_->cbFixed->Caption());
+  EXPECT_EQ(move(r.left + 30), L"");
+  move(cells + 1);
+  EXPECT_EQ(move(cells + 1, ui::ssLeft), L"");
+}
+
+TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
+  Open();
+  Select(5);
+  const std::wstring name = Selected().Name;
+  form_->tbMoveUp->Click();
+  EXPECT_EQ(form_->lbObjects->ItemIndex(), 4);
+  EXPECT_EQ(Selected().Name, name);
+  EXPECT_EQ(Selected().Index, 4);
+  EXPECT_EQ(form_->FObjects->GetItem(5).Index, 5);
+  EXPECT_TRUE(form_->tbSave->Enabled());
+  Key(VK_DOWN, ui::ssCtrl);
+  EXPECT_EQ(form_->lbObjects->ItemIndex(), 5);
+  EXPECT_EQ(Selected().Name, name);
+  // Saving writes the new order.
+  form_->tbSave->Click();
+  layout::TDisplayObjects reread;
+  reread.LoadFromFile(layoutFile_);
+  EXPECT_EQ(reread.FFullViewProps->GetItem(5).Name, name);
+
+  // A plain Down moves only the selection; its release shows the newly selected object.
+  Select(RowOf(L"Status"));
+  SendMessageW(form_->lbObjects->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(form_->leWidth->Text(), L"60");
+  SendMessageW(form_->lbObjects->Handle(), WM_KEYUP, VK_DOWN, 0);
+  EXPECT_EQ(Selected().Name, L"Avatar");
+  EXPECT_EQ(form_->leWidth->Text(), L"32");
+  EXPECT_EQ(form_->FObjects->GetItem(RowOf(L"Status")).Coords.Width, 60);
+
+  form_->tbSave->Click();
+  Select(0);
+  form_->tbMoveUp->Click();
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  Select(15);
+  form_->tbMoveDown->Click();
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_EQ(form_->lbObjects->ItemIndex(), 15);
+}
+
+TEST_F(EditorWindow, CopyingTheOtherViewAndLoadingDefaultsAreChangesToSave) {
+  Open();
+  form_->rbCompact->SetChecked(true);
+  form_->FObjects->FFullViewProps->GetItem(0).Coords.Width = 99;
+  form_->tbCopy->Click();
+  EXPECT_EQ(form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width, 99);
+  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 52);
+  EXPECT_TRUE(form_->tbSave->Enabled());
+
+  form_->tbDefault->Click();
+  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 36);
+  EXPECT_EQ(form_->FObjects->FFullViewProps->GetItem(0).Coords.Width, 99);  // the other view stays
+  EXPECT_TRUE(form_->FObjects->ShowDelimiter);
+
+  form_->tbSave->Click();
+  ASSERT_FALSE(form_->tbSave->Enabled());
+  form_->FObjects->FFullViewProps->Items.push_back(std::make_unique<layout::TDisplayObject>());
+  form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width = 1;
+  form_->tbCopy->Click();  // 16 and 17 objects: nothing copied, nothing to save
+  EXPECT_EQ(form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width, 1);
+  EXPECT_FALSE(form_->tbSave->Enabled());
+}
+
+TEST_F(EditorWindow, LoadDefaultWithNothingOpenOffersANewConfiguration) {
+  form_->tbDefault->Click();
+  EXPECT_EQ(confirmations_, std::vector<std::wstring>{L"Configuration is null. Create new ?"});
+  EXPECT_TRUE(dialogs_.empty());
+  confirmAnswer_ = IDYES;
+  form_->tbDefault->Click();  // the new command's dialog is cancelled
+  EXPECT_EQ(dialogs_, std::vector<bool>{true});
+  EXPECT_EQ(form_->FObjects, nullptr);
+}
+
+TEST_F(EditorWindow, AZeroSizeInTheCompactViewOffersSixteenBySixteen) {
+  Open();
+  form_->rbCompact->SetChecked(true);
+  const int row = RowOf(L"XStatusPic");
+  form_->FObjects->GetItem(row).Coords.Width = 0;
+  // Showing it asks already: the box changes from the visible first row's state.
+  answers_ = {IDNO};
+  Select(row);
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(questions_[0], L"Width or/and Height of item is Zero\r\nReset to default value ?");
+  EXPECT_EQ(buttonSets_[0], static_cast<UINT>(MB_YESNO));
+  layout::TDisplayObject& o = Selected();
+  EXPECT_FALSE(o.Visible);
+  EXPECT_EQ(o.Coords.Width, 0);
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  answers_ = {IDNO};
+  form_->cbVisible->SetChecked(true);
+  EXPECT_EQ(questions_.size(), 2u);
+  EXPECT_TRUE(o.Visible);
+  EXPECT_EQ(o.Coords.Width, 0);
+  answers_ = {IDYES};
+  form_->cbVisible->SetChecked(false);
+  EXPECT_FALSE(o.Visible);
+  EXPECT_EQ(o.Coords.Width, 16);
+  EXPECT_EQ(o.Coords.Height, 16);
+  // Yes while a selection fills the panel writes 16 x 16 into the newly shown object.
+  const int other = RowOf(L"SubContactsArea");
+  form_->FObjects->GetItem(other).Coords.Height = 0;
+  form_->FObjects->GetItem(other).Coords.Width = 5;
+  Select(RowOf(L"Avatar"));
+  answers_ = {IDYES};
+  Select(other);
+  EXPECT_EQ(form_->FObjects->GetItem(other).Coords.Width, 16);
+  EXPECT_EQ(form_->FObjects->GetItem(other).Coords.Height, 16);
+  EXPECT_FALSE(form_->FObjects->GetItem(other).Visible);
+  // The full view never asks.
+  const std::size_t asked = questions_.size();
+  form_->rbFull->SetChecked(true);
+  form_->FObjects->GetItem(0).Coords.Width = 0;
+  Select(0);
+  form_->cbVisible->SetChecked(!form_->cbVisible->Checked());
+  EXPECT_EQ(questions_.size(), asked);
+}
+
+// ---------------------------------------------------------------------------------
+// The file commands
+
+TEST_F(EditorWindow, ClosingAsksOnlyAboutUnsavedChanges) {
+  EXPECT_EQ(Close(), ui::TCloseAction::caHide);
+  Open();
+  EXPECT_EQ(Close(), ui::TCloseAction::caHide);
+  form_->leContactHeight->SetText(L"44");
+  const std::string before = Bytes(layoutFile_);
+
+  answers_ = {IDCANCEL};
+  EXPECT_EQ(Close(), ui::TCloseAction::caNone);
+  EXPECT_EQ(questions_.back(), L"Save changes in \r\n\"" + layoutFile_ + L"\" ?");
+  EXPECT_EQ(buttonSets_.back(), static_cast<UINT>(MB_YESNOCANCEL));
+  answers_ = {IDNO};
+  EXPECT_EQ(Close(), ui::TCloseAction::caHide);
+  EXPECT_EQ(Bytes(layoutFile_), before);
+  answers_ = {IDYES};
+  EXPECT_EQ(Close(), ui::TCloseAction::caHide);
+  layout::TDisplayObjects reread;
+  reread.LoadFromFile(layoutFile_);
+  EXPECT_EQ(reread.FFullViewProps->Height, 44);
+  EXPECT_FALSE(form_->tbSave->Enabled());
+}
+
+TEST_F(EditorWindow, YesFollowedByACancelledSaveDialogKeepsTheWindowOpen) {
+  Open();
+  form_->leContactHeight->SetText(L"44");
+  form_->FFileName.clear();  // a layout without a name: Save goes through Save As
+  answers_ = {IDYES};
+  EXPECT_EQ(Close(), ui::TCloseAction::caNone);
+  EXPECT_EQ(dialogs_, std::vector<bool>{true});
+  EXPECT_TRUE(form_->tbSave->Enabled());
+  // Opening another file is abandoned the same way.
+  answers_ = {IDYES};
+  EXPECT_FALSE(form_->OpenFile(layoutFile_));
+  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+}
+
+TEST_F(EditorWindow, AFailedSaveInTheQuestionKeepsTheWindowOpen) {
+  Open();
+  form_->leContactHeight->SetText(L"44");
+  form_->FFileName = folder_.File(L"no such folder\\x.cfg");
+  answers_ = {IDYES};
+  ui::TCloseAction action = ui::TCloseAction::caHide;
+  EXPECT_ANY_THROW(form_->FormClose(form_.get(), action));
+  EXPECT_EQ(action, ui::TCloseAction::caNone);
+  EXPECT_TRUE(form_->tbSave->Enabled());
+}
+
+TEST_F(EditorWindow, OpenAsksFirstAndEachAnswerDecidesWhatHappens) {
+  Open();
+  const std::wstring other = folder_.File(L"other.cfg");
+  WriteDefaultLayout(other, false);
+  form_->leContactHeight->SetText(L"44");
+
+  fileNames_ = {other};
+  answers_ = {IDCANCEL};
+  form_->tbOpen->Click();
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_TRUE(form_->tbSave->Enabled());
+
+  fileNames_ = {other};
+  answers_ = {IDNO};
+  form_->tbOpen->Click();
+  EXPECT_EQ(form_->FFileName, other);
+  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  layout::TDisplayObjects reread;
+  reread.LoadFromFile(layoutFile_);
+  EXPECT_EQ(reread.FFullViewProps->Height, 52);
+
+  form_->leContactHeight->SetText(L"45");
+  fileNames_ = {layoutFile_};
+  answers_ = {IDYES};
+  form_->tbOpen->Click();
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+  reread.LoadFromFile(other);
+  EXPECT_EQ(reread.FFullViewProps->Height, 45);
+
+  fileNames_ = {std::nullopt};
+  form_->tbOpen->Click();
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+}
+
+TEST_F(EditorWindow, AFileThatFailsToLoadLeavesTheOpenLayoutAsItWas) {
+  Open();
+  form_->leContactHeight->SetText(L"44");
+  const std::wstring caption = Caption();
+  for (const char* text : {"[]", "{\"ShowDelimiter\": null}"}) {
+    folder_.Write(L"bad.cfg", text);
+    answers_ = {IDNO};
+    EXPECT_THROW(form_->OpenFile(folder_.File(L"bad.cfg")), layout::LayoutError) << text;
+    EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+    EXPECT_EQ(form_->FFileName, layoutFile_);
+    EXPECT_EQ(Caption(), caption);
+    EXPECT_TRUE(form_->tbSave->Enabled());
+  }
+  answers_ = {IDNO};
+  EXPECT_ANY_THROW(form_->OpenFile(folder_.File(L"missing.cfg")));
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+}
+
+TEST_F(EditorWindow, AMissingPictureModuleStopsTheOpen) {
+  graphResult_ = 11;
+  EXPECT_FALSE(form_->OpenFile(layoutFile_));
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"Sorry, Can't find graph.dll"});
+  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(Caption(), L"Nimbrel Editor");
+}
+
+TEST_F(EditorWindow, SaveAsAppendsTheExtensionAndReopensTheSavedFile) {
+  Open();
+  form_->leContactHeight->SetText(L"44");
+  fileNames_ = {folder_.File(L"copy")};
+  form_->tbSaveAs->Click();
+  EXPECT_EQ(form_->FFileName, folder_.File(L"copy.cfg"));
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+
+  // An existing file under the appended name is replaced only when the user agrees.
+  form_->leContactHeight->SetText(L"46");
+  const std::string before = Bytes(folder_.File(L"copy.cfg"));
+  fileNames_ = {folder_.File(L"copy")};
+  answers_ = {IDNO};
+  form_->tbSaveAs->Click();
+  EXPECT_EQ(Bytes(folder_.File(L"copy.cfg")), before);
+  EXPECT_TRUE(form_->tbSave->Enabled());
+
+  fileNames_ = {folder_.File(L"upper.CFG")};
+  form_->tbSaveAs->Click();
+  EXPECT_EQ(form_->FFileName, folder_.File(L"upper.CFG.cfg"));
+
+  // Into a folder without a picture module: written, but the open file stays.
+  graphResult_ = 11;
+  form_->leContactHeight->SetText(L"47");
+  fileNames_ = {folder_.File(L"elsewhere.cfg")};
+  form_->tbSaveAs->Click();
+  EXPECT_TRUE(fs::exists(fs::path(folder_.File(L"elsewhere.cfg"))));
+  EXPECT_EQ(messages_.back(), L"Sorry, Can't find graph.dll");
+  EXPECT_EQ(form_->FFileName, folder_.File(L"upper.CFG.cfg"));
+}
+
+TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
+  Open();
+  TTempFolder skin;
+  const std::wstring name = skin.File(L"new.cfg");
+  fileNames_ = {name};
+  form_->tbNew->Click();
+  EXPECT_EQ(messages_.back(), L"Sorry, Can't find graph.dll");
+  skin.Write(L"graph.dll", "MZ");
+  fileNames_ = {name};
+  form_->tbNew->Click();
+  EXPECT_EQ(messages_.back(), L"Sorry, Can't find tincala.ini");
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+  skin.Write(L"tincala.ini", "[VelmoraColors]\r\n");
+
+  form_->leContactHeight->SetText(L"44");
+  fileNames_ = {name};
+  answers_ = {IDCANCEL};
+  form_->tbNew->Click();
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+
+  fileNames_ = {name};
+  answers_ = {IDNO};
+  form_->tbNew->Click();
+  EXPECT_EQ(form_->FFileName, name);
+  EXPECT_EQ(Caption(), ui::Application.EffectiveTitle() + L" - " + name);
+  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
+  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 52);
+  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 36);
+  EXPECT_FALSE(fs::exists(fs::path(name)));
+  EXPECT_TRUE(form_->tbSave->Enabled());  // left as it was
+  form_->tbSave->Click();
+  EXPECT_TRUE(fs::exists(fs::path(name)));
+
+  fileNames_ = {std::nullopt};
+  form_->tbNew->Click();
+  EXPECT_EQ(form_->FFileName, name);
+
+  // Yes saves the open layout first.
+  form_->leContactHeight->SetText(L"48");
+  const std::wstring second = skin.File(L"second.cfg");
+  fileNames_ = {second};
+  answers_ = {IDYES};
+  form_->tbNew->Click();
+  EXPECT_EQ(form_->FFileName, second);
+  layout::TDisplayObjects reread;
+  reread.LoadFromFile(name);
+  EXPECT_EQ(reread.FFullViewProps->Height, 48);
+}
+
+// A drop handle as the shell makes it, for the given names.
+HDROP MakeDrop(const std::vector<std::wstring>& names) {
+  std::size_t chars = 1;
+  for (const auto& n : names) chars += n.size() + 1;
+  HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  auto* text = reinterpret_cast<wchar_t*>(reinterpret_cast<char*>(drop) + sizeof(DROPFILES));
+  for (const auto& n : names) {
+    std::copy(n.begin(), n.end(), text);
+    text += n.size() + 1;
+  }
+  GlobalUnlock(memory);
+  return static_cast<HDROP>(memory);
+}
+
+TEST_F(EditorWindow, DroppedFiles) {
+  const std::wstring upper = folder_.File(L"UPPER.CFG");
+  WriteDefaultLayout(upper);
+  form_->WMDropFiles(MakeDrop({folder_.File(L"notes.txt")}));
+  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_TRUE(messages_.empty());
+
+  form_->WMDropFiles(MakeDrop({upper}));
+  EXPECT_EQ(form_->FFileName, upper);
+
+  form_->WMDropFiles(MakeDrop({layoutFile_, upper}));
+  EXPECT_EQ(messages_, std::vector<std::wstring>{L"single file only !"});
+  EXPECT_EQ(form_->FFileName, layoutFile_);
+
+  // A name longer than 260 characters arrives whole.
+  const std::wstring longFolder = L"C:\\" + std::wstring(300, L'd') + L"\\";
+  graphResult_ = 11;
+  form_->WMDropFiles(MakeDrop({longFolder + L"x.cfg"}));
+  EXPECT_EQ(graphPaths_.back(), longFolder + L"graph.dll");
+}
+
+TEST_F(EditorWindow, ShowingTheWindowOpensTheDefaultLayoutBesideTheProgram) {
+  wchar_t program[MAX_PATH];
+  GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const fs::path skin = fs::path(program).parent_path() / L"_skin";
+  const bool existed = fs::exists(skin);
+  if (existed) GTEST_SKIP() << "the test program's folder has a _skin folder of its own";
+  const auto args = common::CommandLineArgs();
+  if (!args.empty() && fs::is_regular_file(fs::path(args.front()))) GTEST_SKIP() << "a file argument";
+
+  form_->FormShow(form_.get());
+  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_TRUE(graphPaths_.empty());
+
+  fs::create_directories(skin);
+  WriteDefaultLayout((skin / L"extended.cfg").wstring());
+  form_->FormShow(form_.get());
+  std::error_code ignored;
+  fs::remove_all(skin, ignored);
+  EXPECT_EQ(form_->FFileName, (skin / L"extended.cfg").wstring());
+  EXPECT_EQ(graphPaths_, std::vector<std::wstring>{(skin / L"graph.dll").wstring()});
+}
+
+// ---------------------------------------------------------------------------------
+// The keyboard walk of the window and its placement at a large pixels-per-inch value
+
+HWND PressTab(ui::TForm& form, bool back) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_SHIFT] = back ? 0x80 : 0;
+  SetKeyboardState(keys);
+  MSG message{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(form.DialogKey(message));
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  return GetFocus();
+}
+
+TEST_F(EditorWindow, TabWalksEveryControlInTabOrderAndShiftTabWalksBack) {
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  SetForegroundWindow(form_->Handle());
+  form_->leLeftOffset->SetFocus();
+  ASSERT_EQ(GetFocus(), form_->leLeftOffset->Handle());
+  std::vector<HWND> forward{GetFocus()};
+  for (int i = 0; i < 200; ++i) {
+    const HWND next = PressTab(*form_, false);
+    if (next == forward.front()) break;
+    forward.push_back(next);
+  }
+  ASSERT_EQ(GetFocus(), forward.front()) << "Tab does not come round";
+  // Every control of the page is reached, in its tab order, right after the first.
+  const std::vector<HWND> page = {form_->leLeftOffset->Handle(),     form_->cbLeftRelative->Handle(),
+                                  form_->cbOffsetFromLeft->Handle(), form_->leTop->Handle(),
+                                  form_->cbTopRelative->Handle(),    form_->cbOffsetFromTop->Handle(),
+                                  form_->leWidth->Handle(),          form_->cbWidthRelative->Handle(),
+                                  form_->leHeight->Handle(),         form_->cbHeightRelative->Handle()};
+  for (HWND h : page) EXPECT_NE(std::find(forward.begin(), forward.end(), h), forward.end());
+  for (HWND h : {form_->lbObjects->Handle(), form_->cbFixed->Handle(), form_->cbVisible->Handle(),
+                 form_->pcCoords->Handle(), form_->leContactHeight->Handle()}) {
+    EXPECT_NE(std::find(forward.begin(), forward.end(), h), forward.end());
+  }
+  EXPECT_EQ(std::set<HWND>(forward.begin(), forward.end()).size(), forward.size());
+  // Shift+Tab walks the same ring backwards.
+  std::vector<HWND> backward{GetFocus()};
+  for (std::size_t i = 1; i < forward.size(); ++i) backward.push_back(PressTab(*form_, true));
+  for (std::size_t i = 1; i < forward.size(); ++i) EXPECT_EQ(backward[i], forward[forward.size() - i]) << i;
+  ShowWindow(form_->Handle(), SW_HIDE);
+}
+
+TEST(EditorWindowPlacement, AWindowLargerThanTheScreenKeepsItsTitleBarOnIt) {
+  ui::ReadComponentResourceHook = &ReadEnglish;
+  auto form = std::make_unique<TNimbrelEditorForm>(960);
+  ui::ReadComponentResourceHook = nullptr;
+  RECT work{}, r{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(form->Handle(), &r);
+  EXPECT_GT(r.right - r.left, work.right - work.left);
+  EXPECT_GE(r.left, work.left);
+  EXPECT_GE(r.top, work.top);
+  EXPECT_LT(r.top, work.bottom);
+  form->DestroyHandle();
+}
+
+}  // namespace
+}  // namespace editor
