@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,22 @@ class Environment : public testing::Environment {
   }
 };
 const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
+
+// Pumps this thread's messages until `done` holds or `milliseconds` have passed.
+bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+    if (done()) return true;
+    const DWORD spent = GetTickCount() - start;
+    if (spent >= milliseconds) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - spent, QS_ALLINPUT);
+  }
+}
 
 LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
@@ -207,12 +224,17 @@ TEST_F(PreviewMouseWindow, TheDragReadsHowTheOffsetsAreMeasured) {
 }
 
 TEST_F(PreviewMouseWindow, TheHintNamesTheObjectUnderTheIdleCursor) {
+  const HWND tip = form->HintWindow();
   Mouse(WM_MOUSEMOVE, 0, first);
   EXPECT_EQ(form->pbDrawingArea->Hint(), NameAt(0));
+  // Windows shows it at once; Wine 8 knows no TTM_POPUP and shows it after the
+  // tooltip's usual delay.
+  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
   Mouse(WM_MOUSEMOVE, 0, both);
   EXPECT_EQ(form->pbDrawingArea->Hint(), NameAt(1));
   Mouse(WM_MOUSEMOVE, 0, empty);
   EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
+  EXPECT_FALSE(IsWindowVisible(tip));
   Mouse(WM_MOUSEMOVE, 0, first);
   Mouse(WM_MOUSEMOVE, MK_SHIFT, first);
   EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
