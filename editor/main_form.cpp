@@ -205,11 +205,7 @@ void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FObjects.reset(); }
 // --- end of the object list, editing and the file commands ---------------------------
 
 // --- The preview mouse ---------------------------------------------------------------
-void TNimbrelEditorForm::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftState) {}
-void TNimbrelEditorForm::FormMouseWheel(ui::TObject*, ui::TShiftState, int, POINT, bool&) {}
-void TNimbrelEditorForm::pbDrawingAreaMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {}
-void TNimbrelEditorForm::pbDrawingAreaMouseMove(ui::TObject*, ui::TShiftState, int, int) {}
-void TNimbrelEditorForm::pbDrawingAreaMouseUp(ui::TObject*, ui::TMouseButton, ui::TShiftState, int, int) {}
+// In preview_mouse_form.cpp.
 // --- end of the preview mouse --------------------------------------------------------
 
 }  // namespace editor

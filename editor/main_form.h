@@ -16,6 +16,7 @@
 #include "editor/alpha_image.h"
 #include "editor/layout_algorithm.h"
 #include "editor/skin_colors.h"
+#include "editor/preview_mouse.h"
 #include "layout/display_objects.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -241,6 +242,9 @@ class TNimbrelEditorForm : public ui::TForm {
   void pbDrawingAreaMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
   void pbDrawingAreaMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
                             int Y);
+  // Dragging, DragStartCursor, DragLastCursor and DragStartOffset of the drag with the
+  // left button; idle at start.
+  TDragState FDrag;
 
   // The window's own fields.
   std::unique_ptr<layout::TDisplayObjects> FObjects;  // the open layout, or none

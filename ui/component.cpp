@@ -226,6 +226,12 @@ void TControl::SetHandle(HWND window) {
   }
 }
 
+void TControl::SubclassOnTop() {
+  if (!handle_) return;
+  RemoveWindowSubclass(handle_, &TControl::SubclassProc, 0);
+  SetWindowSubclass(handle_, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+}
+
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                         DWORD_PTR data) {
   auto* self = reinterpret_cast<TControl*>(data);

@@ -142,6 +142,11 @@ class TControl : public TComponent {
   // Places the children again from their design places and the current size.
   void Realign();
 
+  // Puts the toolkit's handling of the window in front of a subclass that a common
+  // control installed on it later (an up-down on its buddy edit), so that the form
+  // sees keys and wheel turns before that control's own handling does.
+  void SubclassOnTop();
+
   // Toolkit internals for the containers that place their children themselves.
   // Moves the window (and whatever belongs to it) to `bounds`.
   virtual void ApplyBounds(const TBounds& bounds);

@@ -455,6 +455,8 @@ void TUpDown::Loaded(TLoader&) {
   SendMessageW(Handle(), UDM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
   if (associate_) {
     SendMessageW(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(associate_->Handle()), 0);
+    // The buddy's wheel turns step the up-down only when the form leaves them.
+    associate_->SubclassOnTop();
     // Taking a buddy resizes the control to the system's default width; keep the place.
     ApplyBounds(BoundsRect());
   }

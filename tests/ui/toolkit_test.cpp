@@ -80,6 +80,7 @@ constexpr const char* kForm = R"(object TestForm: TTestForm
   OnCreate = FormCreate
   OnResize = FormResize
   OnKeyDown = PreviewKey
+  OnMouseWheel = Wheel
   object Panel: TPanel
     Left = 0
     Top = 0
@@ -290,11 +291,15 @@ class TTestForm : public TForm {
   void ListKey(TObject*, std::uint16_t& key, TShiftState) {
     events.push_back(L"key " + std::to_wstring(key));
   }
+  void Wheel(TObject*, TShiftState, int delta, POINT, bool& handled) {
+    events.push_back(L"wheel " + std::to_wstring(delta));
+    handled = takeWheel;
+  }
 
   std::vector<std::wstring> events;
   std::vector<int> drawn, measured;
   int creates = 0, resizes = 0, paints = 0, ticks = 0, selectionAtPress = -2;
-  bool canvasInPaint = false, canvasInDraw = true;
+  bool canvasInPaint = false, canvasInDraw = true, takeWheel = false;
   TMouseButton lastButton = TMouseButton::mbMiddle;
   TShiftState lastShift;
 
@@ -307,7 +312,7 @@ class TTestForm : public TForm {
         Handler(L"Painted", &F::Painted),       Handler(L"Ticked", &F::Ticked),
         Handler(L"DrawItem", &F::DrawItem),     Handler(L"MeasureItem", &F::MeasureItem),
         Handler(L"MouseDown", &F::MouseDown),   Handler(L"PreviewKey", &F::PreviewKey),
-        Handler(L"ListKey", &F::ListKey),
+        Handler(L"ListKey", &F::ListKey),       Handler(L"Wheel", &F::Wheel),
     };
     return table;
   }
@@ -435,6 +440,28 @@ TEST(Toolkit, UpDownHoldsAClampedSixteenBitPositionAndWritesItsEdit) {
   EXPECT_EQ(edit.Text(), L"8");
   EXPECT_EQ(spin.Position(), 8);
   EXPECT_EQ(form.events, std::vector<std::wstring>{L"change Edit"});
+}
+
+TEST(Toolkit, TheFormSeesAWheelTurnBeforeTheFocusedControl) {
+  TTestForm form(kForm);
+  form.Show();
+  auto& edit = form.Get<TLabeledEdit>(L"Edit");
+  edit.SetText(L"7");
+  edit.SetFocus();
+  ASSERT_EQ(GetFocus(), edit.Handle());
+
+  // The up-down that has the edit as its buddy would step on the turn itself.
+  form.events.clear();
+  form.takeWheel = true;
+  SendMessageW(edit.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), At(0, 0));
+  EXPECT_EQ(form.events, std::vector<std::wstring>{L"wheel 120"});
+  EXPECT_EQ(edit.Text(), L"7");
+
+  form.events.clear();
+  form.takeWheel = false;
+  SendMessageW(edit.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), At(0, 0));
+  EXPECT_EQ(form.events, (std::vector<std::wstring>{L"wheel 120", L"change Edit"}));
+  EXPECT_EQ(edit.Text(), L"8");
 }
 
 TEST(Toolkit, OwnerDrawnListMeasuresDrawsAndReportsPresses) {
