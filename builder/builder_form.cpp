@@ -1,7 +1,5 @@
 #include "builder/builder_form.h"
 
-#include "builder/skin_files.h"
-
 namespace builder {
 namespace {
 
@@ -24,10 +22,11 @@ class THourglass {
 
 }  // namespace
 
-Tfrm::Tfrm(std::int32_t pixelsPerInch, std::vector<std::wstring> args, void (*exitAfterCommandLine)(),
-           TResourceUpdater* updater)
+Tfrm::Tfrm(std::int32_t pixelsPerInch, std::vector<std::wstring> args, std::wstring programFolder,
+           void (*exitAfterCommandLine)(), TResourceUpdater* updater)
     : TForm(L"Tfrm", true, pixelsPerInch),
       args_(std::move(args)),
+      programFolder_(std::move(programFolder)),
       exitAfterCommandLine_(exitAfterCommandLine),
       updater_(updater ? updater : &defaultUpdater_) {
   SetHandlers(ui::BindHandlers(*this, Handlers()));
@@ -66,7 +65,7 @@ void Tfrm::Build(bool UsedMode) { builder::Build(Context(), UsedMode); }
 
 TBuildContext Tfrm::Context() {
   TBuildContext context;
-  context.ProgramFolder = ExtractFilePath(GetExeFileName());
+  context.ProgramFolder = programFolder_;
   context.TemplateModule = BuiltInTemplateModule();
   context.Log = [this](const std::wstring& line) { log->AddLine(line); };
   context.UsedFiles = &UsedFiles;

@@ -15,9 +15,10 @@ class Tfrm : public ui::TForm {
   // `args`: the command line without the program path; the first one, when there is
   // one, starts the build (or "/used" the used-files mode), after which
   // `exitAfterCommandLine` is called (it ends the process in the program). An error
-  // of that build is shown and the window stays.
-  Tfrm(std::int32_t pixelsPerInch, std::vector<std::wstring> args, void (*exitAfterCommandLine)(),
-       TResourceUpdater* updater = nullptr);
+  // of that build is shown and the window stays. `programFolder` holds Files\ and
+  // gets _skin\ and UsedFiles\.
+  Tfrm(std::int32_t pixelsPerInch, std::vector<std::wstring> args, std::wstring programFolder,
+       void (*exitAfterCommandLine)(), TResourceUpdater* updater = nullptr);
   ~Tfrm() override;
 
   void TntFormCreate(ui::TObject* Sender);
@@ -35,6 +36,7 @@ class Tfrm : public ui::TForm {
   TBuildContext Context();
 
   std::vector<std::wstring> args_;
+  std::wstring programFolder_;
   void (*exitAfterCommandLine_)();
   TResourceUpdater defaultUpdater_;
   TResourceUpdater* updater_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "builder/builder_form.h"
+#include "builder/skin_files.h"
 #include "common/command_line.h"
 #include "common/screen_ppi.h"
 #include "ui/application.h"
@@ -21,6 +22,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   std::unique_ptr<builder::Tfrm> frm;
   try {
     frm = std::make_unique<builder::Tfrm>(common::ScreenPixelsPerInch(), common::CommandLineArgs(),
+                                          builder::ExtractFilePath(builder::GetExeFileName()),
                                           &ExitAfterCommandLine);
   } catch (...) {
     ui::Application.HandleException(std::current_exception());

@@ -29,6 +29,12 @@ bool ForceDirectories(const std::wstring& path) {
 bool RemoveDir(const std::wstring& path) { return RemoveDirectoryW(path.c_str()) != FALSE; }
 
 bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
+  // The system refuses a read-only target itself; Wine run by the superuser does not.
+  const DWORD target = GetFileAttributesW(to.c_str());
+  if (target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_READONLY)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   return CopyFileW(from.c_str(), to.c_str(), FALSE) != FALSE;
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "builder/skin_files.h"
 #include "common/text_file.h"
