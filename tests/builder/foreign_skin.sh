@@ -99,6 +99,19 @@ for d in graph icq_pics jabber_pics; do
   cmp -s "$template" "$work/skin/_skin/$d.dll" || fail "$d.dll after /used is no template copy"
 done
 
+echo "== a program folder whose path is longer than 260 characters"
+make_skin
+deep=$work/long/$(printf 'd%.0s' {1..60})/$(printf 'e%.0s' {1..60})/$(printf 'f%.0s' {1..60})/$(printf 'g%.0s' {1..60})
+rm -rf "$work/long"
+mkdir -p "$deep"
+mv "$work/skin" "$deep/skin"
+code=0
+timeout 120 "$WINE" "$deep/skin/OrvaneSkinBuilder.exe" /build </dev/null >/dev/null 2>&1 || code=$?
+[ $code = 0 ] || fail "the build in a long path exited with $code"
+# The loader under Wine takes no path that long: check the modules from a short one.
+mv "$deep/skin" "$work/skin"
+check_built
+
 if [ "$window" = --window ] && { [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null; }; then
   echo "window check skipped: no display or no xdotool"
 elif [ "$window" = --window ]; then
