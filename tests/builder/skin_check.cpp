@@ -4,8 +4,9 @@
 // images are FILE's images, byte for byte, in order). NAME is a number or a name. The
 // module must load as a data file and carry the correct image checksum. Prints one
 // line per failure; exit code 0 when every check passed.
-#include <imagehlp.h>
 #include <windows.h>
+// imagehlp.h needs the types of windows.h.
+#include <imagehlp.h>
 
 #include <cstdio>
 #include <fstream>
