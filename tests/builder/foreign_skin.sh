@@ -129,6 +129,7 @@ elif [ "$window" = --window ]; then
   else
     sleep 1
     [ -e "$work/skin/_skin/graph.dll" ] && fail "the window built before Build was pressed"
+    xdotool windowraise "$id" 2>/dev/null || true
     eval "$(xdotool getwindowgeometry --shell "$id")"
     # The Build button lies at 465,365 (75 x 25) in the 552 x 398 client area; the
     # frame's width is what the outer size adds.
