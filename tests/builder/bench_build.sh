@@ -12,7 +12,7 @@ counts=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$build/bench-skin
 median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 </dev/null; e=$(date +%s.%N); echo "$e - $s" | bc; }
+seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 </dev/null; e=$(date +%s.%N); awk "BEGIN {print $e - $s}"; }
 
 for n in "${counts[@]}"; do
   skin=$work/s$n
@@ -28,5 +28,5 @@ for n in "${counts[@]}"; do
   b=$(printf '%s\n' "${builds[@]}" | median)
   c=$(printf '%s\n' "${copies[@]}" | median)
   printf '%5d pictures (%s): build %.3f s, copy %.3f s, ratio %.1f\n' "$n" "$(du -sh "$skin/Files" | cut -f1)" \
-    "$b" "$c" "$(echo "$b / $c" | bc -l)"
+    "$b" "$c" "$(awk "BEGIN {print $b / $c}")"
 done
