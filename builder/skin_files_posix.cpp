@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "builder/skin_files.h"
@@ -98,17 +97,15 @@ std::wstring SystemMessage(std::uint32_t code) {
 }
 
 std::wstring GetExeFileName() {
-  return ReadGrowingText([](wchar_t* buffer, std::uint32_t capacity) -> std::uint32_t {
-    std::vector<char> narrow(capacity * 4 + 1);
+  // The link's target, in a buffer that grows as GetModuleFileNameW's would.
+  std::vector<char> narrow(4096);
+  for (;;) {
     const ssize_t got = ::readlink("/proc/self/exe", narrow.data(), narrow.size());
-    if (got <= 0) return 0;
-    if (static_cast<std::size_t>(got) >= narrow.size()) return capacity;
-    const std::wstring wide =
-        common::Utf8ToWide(std::string_view(narrow.data(), static_cast<std::size_t>(got)));
-    const std::size_t length = wide.size() < capacity ? wide.size() : capacity;
-    std::wmemcpy(buffer, wide.data(), length);
-    return static_cast<std::uint32_t>(wide.size() < capacity ? wide.size() : capacity);
-  });
+    if (got <= 0) return {};
+    if (static_cast<std::size_t>(got) < narrow.size())
+      return common::Utf8ToWide(std::string_view(narrow.data(), static_cast<std::size_t>(got)));
+    narrow.resize(narrow.size() * 2);
+  }
 }
 
 }  // namespace builder
