@@ -1,0 +1,81 @@
+#pragma once
+// The pieces of the resource-script subset: tokens, definitions, the string table and
+// the check that keeps a script's file names inside the skin's Files folder.
+#include <bitset>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace builder {
+
+using TCharSet = std::bitset<256>;
+
+// TAB and space.
+const TCharSet& Separators();
+
+// Whether `Ch` is a member; a code of 256 or more never is.
+bool IsSeparatorChar(wchar_t Ch, const TCharSet& CharSet);
+
+// Reads the token of `Line` that begins at or after the 1-based `StartPos`: it runs to
+// the next separator outside double quotes, quotes included. On return `StartPos` is
+// the token's first position and `EndPos` the one just behind it; `Token` is empty when
+// the line holds no further token.
+void NextToken(int& StartPos, int& EndPos, std::wstring_view Line, std::wstring& Token);
+
+// The token without its quotes: the text up to the closing quote (a doubled quote
+// inside stands for one), or the token itself when it is not quoted.
+std::wstring UnquoteToken(std::wstring_view Token, wchar_t Quote);
+
+// One "#define NAME VALUE" of the script being compiled.
+struct TDefineRecord {
+  std::wstring Name;
+  std::int32_t Value = 0;
+};
+using TDefines = std::vector<std::unique_ptr<TDefineRecord>>;
+void DisposeDefine(std::unique_ptr<TDefineRecord>& Rec);
+// Empties the list from its last record to its first.
+void DisposeDefines(TDefines& Defines);
+
+// A token read as a number (definition values, ids): 0 when it is none.
+std::int32_t ScriptInteger(std::wstring_view token);
+
+// The id a line's first token stands for: the token as a number when that is 1 or
+// more, else the value of the first definition of exactly that name, else the number
+// (0 when the token is no number).
+std::int32_t LookupResourceId(std::wstring_view Name, const TDefines& Defines);
+
+// Texts compared as the script's keywords are: without regard to case.
+bool SameKeyword(std::wstring_view a, std::wstring_view b);
+
+// Whether a file name from a script stays inside the folder it is relative to: not
+// absolute or rooted, no drive or stream colon, and no ".." that climbs above its start.
+bool IsNameInsideFolder(std::wstring_view name);
+
+// The script's string lines as the system's string loader reads them: string k is the
+// k-th string line, block b (resource name b) holds the ids 16 (b - 1) to 16 b - 1.
+class TStringTable {
+ public:
+  static constexpr std::size_t kMaxLength = 0xFFFF;
+  static constexpr std::uint32_t kMaxId = 0xFFFF;
+
+  // The next string's id.
+  std::uint32_t NextId() const { return static_cast<std::uint32_t>(strings_.size()) + 1; }
+  bool Empty() const { return strings_.empty(); }
+  // Takes the string as the next id; false when it is too long or no id is left. A
+  // string that is too long leaves its id empty, so that later strings keep theirs.
+  bool Add(std::wstring_view text);
+
+  struct TBlock {
+    std::uint16_t Name;
+    std::vector<std::uint8_t> Bytes;
+  };
+  // Every block that holds a string id, each of 16 entries.
+  std::vector<TBlock> Blocks() const;
+
+ private:
+  std::vector<std::wstring> strings_;
+};
+
+}  // namespace builder

@@ -1,0 +1,323 @@
+#include "builder/skin_build.h"
+
+#include <stdexcept>
+
+#include "builder/resupdate/icon_group.h"
+#include "builder/script_compiler.h"
+#include "builder/skin_files.h"
+#include "common/file_system.h"
+#include "common/module_resource.h"
+#include "common/text_codec.h"
+#include "common/text_file.h"
+
+namespace builder {
+
+const wchar_t* const ScriptFiles[kScriptCount] = {L"graph.rc", L"icq.rc", L"mra.rc",    L"irc.rc",
+                                                  L"ximss.rc", L"sip.rc", L"social.rc", L"jabber.rc"};
+const wchar_t* const OutputFiles[kScriptCount] = {
+    L"_skin\\graph.dll",      L"_skin\\icq_pics.dll", L"_skin\\mra_pics.dll",    L"_skin\\irc_pics.dll",
+    L"_skin\\ximss_pics.dll", L"_skin\\sip_pics.dll", L"_skin\\social_pics.dll", L"_skin\\jabber_pics.dll"};
+const wchar_t* const kSeparatorLine = L"=====================================";
+const wchar_t* const kFilesFolder = L"Files\\";
+const wchar_t* const kUsedFilesFolder = L"UsedFiles\\";
+
+namespace {
+
+constexpr std::uint32_t kRtString = 6;
+constexpr std::uint32_t kRtRcData = 10;
+const wchar_t* const kDefine = L"#define";
+const wchar_t* const kStringTable = L"STRINGTABLE";
+const wchar_t* const kBegin = L"BEGIN";
+const wchar_t* const kEnd = L"END";
+const wchar_t* const kIcon = L"ICON";
+const wchar_t* const kRcData = L"RCDATA";
+const wchar_t* const kComment = L"//";
+
+enum TLineState { lsOutside = 0, lsString = 1, lsRcData = 2, lsIcon = 3, lsDefine = 4 };
+
+std::vector<std::wstring> SplitLines(const std::wstring& text) {
+  // DecodeText ends every line with CR LF.
+  std::vector<std::wstring> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find(L"\r\n", start);
+    if (end == std::wstring::npos) {
+      lines.push_back(text.substr(start));
+      break;
+    }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+std::wstring Trim(std::wstring_view line) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && line[first] <= L' ') ++first;
+  while (last > first && line[last - 1] <= L' ') --last;
+  return std::wstring(line.substr(first, last - first));
+}
+
+std::wstring CollapseDoubledBackslashes(const std::wstring& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out.push_back(text[i]);
+    if (text[i] == L'\\' && i + 1 < text.size() && text[i + 1] == L'\\') ++i;
+  }
+  return out;
+}
+
+// The whole file; others may read it meanwhile but not write it.
+std::vector<std::uint8_t> ReadWholeFile(const std::wstring& path) {
+  common::File file = common::File::Open(path, common::FileAccess::Read, common::kShareRead,
+                                         common::FileCreation::OpenExisting);
+  std::uint64_t size = 0;
+  if (!file || !file.Size(size)) throw common::FileOpenError(path, SystemMessage(common::GetLastError()));
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!bytes.empty() && !file.ReadExact(bytes.data(), bytes.size()))
+    throw common::FileOpenError(path, SystemMessage(common::GetLastError()));
+  return bytes;
+}
+
+void WriteTemplateCopy(const std::wstring& outPath, std::span<const std::uint8_t> module) {
+  const auto fail = [&outPath] {
+    throw common::FileCreateError(outPath, SystemMessage(common::GetLastError()));
+  };
+  if (!ForceDirectories(ExtractFilePath(outPath))) fail();
+  common::File file = common::File::Open(outPath, common::FileAccess::ReadWrite, common::kShareNone,
+                                         common::FileCreation::CreateAlways);
+  if (!file || !file.SetSize(0) || !file.Write(module.data(), module.size()) || !file.Close()) fail();
+}
+
+// One script compiled into one open update.
+class TScriptCompiler {
+ public:
+  TScriptCompiler(const TBuildContext& context, resupdate::TResUpdateHandle* handle)
+      : context_(context), handle_(handle) {}
+  ~TScriptCompiler() { DisposeDefines(Defines); }
+  TScriptCompiler(const TScriptCompiler&) = delete;
+  TScriptCompiler& operator=(const TScriptCompiler&) = delete;
+
+  void ProcessLine(const std::wstring& rawLine);
+  void StoreStrings();
+
+ private:
+  void ReportError(const std::wstring& what, std::uint32_t code) const {
+    context_.Log(what + L": " + (code ? SystemMessage(code) : std::wstring(L"unknown error")));
+  }
+  void FileLine(const std::wstring& tok1, const std::wstring& tok3, bool icon);
+
+  const TBuildContext& context_;
+  resupdate::TResUpdateHandle* handle_;
+  int LineState = lsOutside;
+  TDefines Defines;
+  TStringTable Strings;
+};
+
+void TScriptCompiler::ProcessLine(const std::wstring& rawLine) {
+  std::wstring_view cut = rawLine;
+  if (const std::size_t comment = cut.find(kComment); comment != std::wstring_view::npos)
+    cut = cut.substr(0, comment);
+  const std::wstring line = Trim(cut);
+
+  std::wstring tok1, tok2, tok3;
+  int start = 1, end = 1;
+  NextToken(start, end, line, tok1);
+  if (LineState != lsString) {
+    start = end + 1;
+    NextToken(start, end, line, tok2);
+  }
+  start = end + 1;
+  NextToken(start, end, line, tok3);
+  tok3 = CollapseDoubledBackslashes(UnquoteToken(tok3, L'"'));
+
+  if (SameKeyword(tok1, kDefine))
+    LineState = lsDefine;
+  else if (SameKeyword(line, kStringTable))
+    LineState = lsOutside;
+  else if (SameKeyword(line, kBegin))
+    LineState = lsString;
+  else if (SameKeyword(line, kEnd))
+    LineState = lsOutside;
+  else if (SameKeyword(tok2, kRcData))
+    LineState = lsRcData;
+  else if (SameKeyword(tok2, kIcon))
+    LineState = lsIcon;
+
+  switch (LineState) {
+    case lsString:
+      if (!tok1.empty() && !tok3.empty() && !Strings.Add(tok3)) {
+        const std::uint32_t id = Strings.NextId() - 1;
+        if (id >= TStringTable::kMaxId)
+          context_.Log(L"string " + std::to_wstring(id + 1) +
+                       L" lies beyond the last string id, not stored !");
+        else
+          context_.Log(L"string " + std::to_wstring(id) + L" is longer than 65535 characters, not stored !");
+      }
+      break;
+    case lsRcData:
+      if (!tok1.empty() && !tok3.empty() && tok2 == kRcData) FileLine(tok1, tok3, false);
+      break;
+    case lsIcon:
+      if (!tok1.empty() && !tok3.empty() && tok2 == kIcon) FileLine(tok1, tok3, true);
+      break;
+    case lsDefine:
+      if (!tok2.empty() && !tok3.empty())
+        Defines.push_back(std::make_unique<TDefineRecord>(TDefineRecord{tok2, ScriptInteger(tok3)}));
+      break;
+    default:
+      break;
+  }
+}
+
+void TScriptCompiler::FileLine(const std::wstring& tok1, const std::wstring& tok3, bool icon) {
+  if (!IsNameInsideFolder(tok3)) {
+    context_.Log(OutsideFolderLine(tok3));
+    return;
+  }
+  const std::int32_t id = LookupResourceId(tok1, Defines);
+  const bool byId = id >= 1 && id <= 0xFFFF;
+  if (!byId) context_.Log(L"resource id \"" + tok1 + L"\" not found, write as string id !");
+  const wchar_t* name = byId ? resupdate::ResourceIdArg(static_cast<std::uint32_t>(id)) : tok1.c_str();
+  context_.UsedFiles->push_back(tok3);
+
+  const std::wstring filePath = JoinPath(context_.ProgramFolder, kFilesFolder + tok3);
+  if (!FileExists(filePath)) {
+    context_.Log(L"file \"" + filePath + L"\" not found");
+    return;
+  }
+  if (icon) {
+    const std::int32_t code = context_.Updater->LoadIconGroup(handle_, name, filePath);
+    if (code != 0) ReportError(L"cannot store the icon \"" + tok3 + L"\"", static_cast<std::uint32_t>(code));
+    return;
+  }
+  const std::vector<std::uint8_t> bytes = ReadWholeFile(filePath);
+  if (!context_.Updater->Update(handle_, kRtRcData, name, bytes.empty() ? nullptr : bytes.data(),
+                                static_cast<std::uint32_t>(bytes.size())))
+    ReportError(L"cannot store \"" + tok3 + L"\"", common::GetLastError());
+}
+
+void TScriptCompiler::StoreStrings() {
+  for (const TStringTable::TBlock& block : Strings.Blocks()) {
+    if (!context_.Updater->Update(handle_, kRtString, resupdate::ResourceIdArg(block.Name),
+                                  block.Bytes.data(), static_cast<std::uint32_t>(block.Bytes.size())))
+      ReportError(L"cannot store the string table", common::GetLastError());
+  }
+}
+
+void BuildScript(const TBuildContext& context, int index, bool usedMode) {
+  context.Log(kSeparatorLine);
+  const std::wstring scriptPath =
+      JoinPath(context.ProgramFolder, std::wstring(kFilesFolder) + ScriptFiles[index]);
+  if (!FileExists(scriptPath)) {
+    context.Log(scriptPath + L" not found !");
+    return;
+  }
+  context.Log(ScriptFiles[index]);
+  context.UsedFiles->push_back(ScriptFiles[index]);
+
+  const std::wstring outPath = JoinPath(context.ProgramFolder, OutputFiles[index]);
+  WriteTemplateCopy(outPath, context.TemplateModule);
+  const std::vector<std::wstring> scriptLines = SplitLines(common::DecodeText(ReadWholeFile(scriptPath)));
+
+  resupdate::TResUpdateHandle* handle = context.Updater->Begin(outPath);
+  if (!handle) {
+    const std::uint32_t code = common::GetLastError();
+    context.Log(L"cannot open \"" + outPath + L"\" for update: " + SystemMessage(code));
+    return;
+  }
+  bool linesStarted = false;
+  try {
+    TScriptCompiler compiler(context, handle);
+    linesStarted = true;
+    for (const std::wstring& line : scriptLines) compiler.ProcessLine(line);
+    compiler.StoreStrings();
+  } catch (...) {
+    // The update ends exactly once; what the earlier lines added is kept as a normal
+    // end would keep it.
+    context.Updater->End(handle, linesStarted ? usedMode : true);
+    throw;
+  }
+  if (!context.Updater->End(handle, usedMode)) {
+    const std::uint32_t code = common::GetLastError();
+    context.Log(L"cannot write \"" + outPath + L"\": " + (code ? SystemMessage(code) : L"unknown error"));
+    return;
+  }
+  context.Log(L"done!");
+}
+
+}  // namespace
+
+resupdate::TResUpdateHandle* TResourceUpdater::Begin(const std::wstring& fileName) {
+  return resupdate::BeginResourceUpdate(fileName.c_str(), resupdate::kResFalse);
+}
+
+resupdate::ResBool TResourceUpdater::Update(resupdate::TResUpdateHandle* handle, std::uint32_t type,
+                                            const wchar_t* name, const void* buffer, std::uint32_t size) {
+  return resupdate::UpdateResourceEntry(handle, resupdate::ResourceIdArg(type), name, kResourceLanguage,
+                                        buffer, size);
+}
+
+std::int32_t TResourceUpdater::LoadIconGroup(resupdate::TResUpdateHandle* handle, const wchar_t* name,
+                                             const std::wstring& fileName) {
+  return resupdate::LoadIconGroupFromFile(handle, name, kResourceLanguage, fileName.c_str());
+}
+
+resupdate::ResBool TResourceUpdater::End(resupdate::TResUpdateHandle* handle, bool discard) {
+  return resupdate::EndResourceUpdate(handle, discard ? resupdate::kResTrue : resupdate::kResFalse);
+}
+
+void Build(const TBuildContext& Context, bool UsedMode) {
+  if (!Context.UsedFiles || !Context.Updater || !Context.Log || Context.TemplateModule.empty())
+    throw std::logic_error("Build needs a log, a used-files list, an updater and the template module");
+  Context.UsedFiles->clear();
+  for (int index = 0; index < kScriptCount; ++index) BuildScript(Context, index, UsedMode);
+}
+
+void RunUsedFilesMode(const TBuildContext& Context) {
+  Build(Context, true);
+  Context.Log(kSeparatorLine);
+  MoveUsedFiles(Context.ProgramFolder, *Context.UsedFiles, Context.Log);
+}
+
+void MoveUsedFiles(const std::wstring& ProgramFolder, const std::vector<std::wstring>& UsedFiles,
+                   const TLogSink& Log) {
+  const std::wstring filesDir = JoinPath(ProgramFolder, kFilesFolder);
+  const std::wstring usedDir = JoinPath(ProgramFolder, kUsedFilesFolder);
+  if (DirectoryExists(usedDir)) RemoveDir(usedDir);
+  ForceDirectories(usedDir);
+  Log(L"UsedFiles.Count = " + std::to_wstring(UsedFiles.size()));
+  for (const std::wstring& entry : UsedFiles) {
+    try {
+      if (!IsNameInsideFolder(entry)) {
+        Log(OutsideFolderLine(entry));
+        continue;
+      }
+      const std::wstring source = JoinPath(filesDir, entry);
+      const std::wstring target = JoinPath(usedDir, entry);
+      ForceDirectories(ExtractFilePath(target));
+      if (CopyFileReplacing(source, target)) DeleteFileAt(source);
+    } catch (const std::exception& e) {
+      Log(common::Utf8ToWide(e.what()));
+    }
+  }
+}
+
+std::span<const std::uint8_t> BuiltInTemplateModule() {
+  const auto found = common::FindModuleResource(L"DLL", L"#1");
+  return found ? *found : std::span<const std::uint8_t>();
+}
+
+std::wstring JoinPath(const std::wstring& folder, std::wstring_view name) {
+  std::wstring path = folder;
+  path.reserve(folder.size() + name.size());
+  for (const wchar_t c : name) path.push_back(c == L'\\' ? kPathDelim : c);
+  return path;
+}
+
+std::wstring OutsideFolderLine(const std::wstring& name) {
+  return L"file \"" + name + L"\" lies outside Files\\, not used !";
+}
+
+}  // namespace builder

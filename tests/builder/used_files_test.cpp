@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include "builder/skin_files.h"
+#include "common/text_file.h"
+#include "tests/builder/build_test_support.h"
+
+namespace builder_test {
+namespace {
+
+namespace fs = resupdate_test::fs;
+using resupdate_test::Pattern;
+using resupdate_test::ReadBytes;
+using resupdate_test::TemplateModule;
+
+std::vector<std::string> FilesUnder(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.is_regular_file()) names.push_back(fs::relative(entry.path(), folder).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(BuildTest, UsedFilesModeMovesExactlyWhatTheScriptsUse) {
+  const Bytes a = Pattern(100, 1), b = Pattern(33000, 2), c = Pattern(10, 3);
+  PutFile("a.png", a);
+  PutFile("pics/deep/b.png", b);
+  PutFile("pics/spare.png", c);
+  PutFile("unused.png", c);
+  PutFile("i.ico", IconFile(1));
+  Script("graph.rc", "BEGIN\n 1 \"BXW\"\nEND\n1 RCDATA \"a.png\"\n2 RCDATA \"pics\\deep\\b.png\"\n");
+  Script("icq.rc",
+         "1 RCDATA \"a.png\"\n"  // named again: its second entry finds no source
+         "2 ICON \"i.ico\"\n"
+         "3 RCDATA \"missing.png\"\n"
+         "4 RCDATA \"..\\outside.png\"\n");
+  resupdate_test::WriteBytes(Folder() / "outside.png", c);
+
+  builder::RunUsedFilesMode(Context());
+
+  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"graph.rc", L"a.png", L"pics\\deep\\b.png", L"icq.rc",
+                                                  L"a.png", L"i.ico", L"missing.png"}));
+  ASSERT_GE(Log.size(), 2u);
+  EXPECT_EQ(Log[Log.size() - 2], builder::kSeparatorLine);
+  EXPECT_EQ(Log.back(), L"UsedFiles.Count = 7");
+  EXPECT_EQ(FilesUnder(Folder() / "Files"), (std::vector<std::string>{"pics/spare.png", "unused.png"}));
+  EXPECT_EQ(FilesUnder(Folder() / "UsedFiles"),
+            (std::vector<std::string>{"a.png", "graph.rc", "i.ico", "icq.rc", "pics/deep/b.png"}));
+  EXPECT_EQ(ReadBytes(Folder() / "UsedFiles" / "pics" / "deep" / "b.png"), b);
+  EXPECT_EQ(ReadBytes(Folder() / "UsedFiles" / "a.png"), a);
+  EXPECT_EQ(ReadBytes(Folder() / "outside.png"), c);
+  EXPECT_EQ(Output("graph.dll"), TemplateModule());
+  EXPECT_EQ(Output("icq_pics.dll"), TemplateModule());
+  EXPECT_FALSE(fs::exists(Folder() / "_skin" / "mra_pics.dll"));
+}
+
+TEST_F(BuildTest, AFileThatCannotBeCopiedStaysInFiles) {
+  PutFile("a.png", Pattern(10, 1));
+  PutFile("b.png", Pattern(10, 2));
+  Script("mra.rc", "1 RCDATA \"a.png\"\n2 RCDATA \"b.png\"\n");
+  // Earlier contents of UsedFiles stay, and a read-only file there is not replaced.
+  fs::create_directories(Folder() / "UsedFiles");
+  const Bytes old = Pattern(4, 9);
+  resupdate_test::WriteBytes(Folder() / "UsedFiles" / "a.png", old);
+  fs::permissions(Folder() / "UsedFiles" / "a.png", fs::perms::owner_read | fs::perms::group_read);
+#ifdef _WIN32
+  SetFileAttributesW((Folder() / "UsedFiles" / "a.png").c_str(), FILE_ATTRIBUTE_READONLY);
+#endif
+
+  builder::RunUsedFilesMode(Context());
+
+  EXPECT_EQ(FilesUnder(Folder() / "Files"), (std::vector<std::string>{"a.png"}));
+  EXPECT_EQ(FilesUnder(Folder() / "UsedFiles"), (std::vector<std::string>{"a.png", "b.png", "mra.rc"}));
+  EXPECT_EQ(ReadBytes(Folder() / "UsedFiles" / "a.png"), old);
+  fs::permissions(Folder() / "UsedFiles" / "a.png", fs::perms::owner_all);
+#ifdef _WIN32
+  SetFileAttributesW((Folder() / "UsedFiles" / "a.png").c_str(), FILE_ATTRIBUTE_NORMAL);
+#endif
+}
+
+TEST_F(BuildTest, TheMoverRefusesNamesOutsideFilesEvenWhenGivenThem) {
+  const Bytes secret = Pattern(20, 5);
+  resupdate_test::WriteBytes(Folder() / "secret.png", secret);
+  PutFile("ok.png", Pattern(3, 1));
+  const std::vector<std::wstring> names = {L"..\\secret.png", L"../secret.png", L"ok.png",
+                                           L"..\\UsedFiles2\\x"};
+  std::vector<std::wstring> log;
+  builder::MoveUsedFiles(ProgramFolder(), names, [&log](const std::wstring& line) { log.push_back(line); });
+  EXPECT_EQ(log,
+            (std::vector<std::wstring>{L"UsedFiles.Count = 4", builder::OutsideFolderLine(L"..\\secret.png"),
+                                       builder::OutsideFolderLine(L"../secret.png"),
+                                       builder::OutsideFolderLine(L"..\\UsedFiles2\\x")}));
+  EXPECT_EQ(ReadBytes(Folder() / "secret.png"), secret);
+  EXPECT_EQ(FilesUnder(Folder() / "UsedFiles"), (std::vector<std::string>{"ok.png"}));
+  EXPECT_FALSE(fs::exists(Folder() / "UsedFiles2"));
+  EXPECT_EQ(FilesUnder(Folder()), (std::vector<std::string>{"UsedFiles/ok.png", "secret.png"}));
+}
+
+TEST_F(BuildTest, AnEmptyUsedFilesFolderIsMadeAnewAndAnErrorOfTheBuildMovesNothing) {
+  fs::create_directories(Folder() / "UsedFiles");
+  PutFile("a.png", Pattern(3, 1));
+  Script("ximss.rc", "1 RCDATA \"a.png\"\n");
+  fs::create_directories(Folder() / "_skin" / "ximss_pics.dll");
+  EXPECT_THROW(builder::RunUsedFilesMode(Context()), common::FileCreateError);
+  EXPECT_EQ(FilesUnder(Folder() / "Files"), (std::vector<std::string>{"a.png", "ximss.rc"}));
+  fs::remove(Folder() / "_skin" / "ximss_pics.dll");
+  builder::RunUsedFilesMode(Context());
+  EXPECT_EQ(FilesUnder(Folder() / "UsedFiles"), (std::vector<std::string>{"a.png", "ximss.rc"}));
+}
+
+}  // namespace
+}  // namespace builder_test
