@@ -202,7 +202,7 @@ void TControl::CreateHandle(TLoader& loader) {
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(Id())),
                                 GetModuleHandleW(nullptr), nullptr);
   if (!window) {
-    throw std::runtime_error("cannot create the window of " + TLoader::Narrow(Name()) + " (error " +
+    throw std::runtime_error("cannot create the window of " + MessageText(Name()) + " (error " +
                              std::to_string(GetLastError()) + ")");
   }
   SetHandle(window);

@@ -26,20 +26,18 @@ TForm::~TForm() {
   if (Handle()) DestroyWindow(Handle());
 }
 
-std::string TForm::Narrow(std::wstring_view text) { return common::WideToAnsi(text); }
-
 void TForm::InitFromResource(HMODULE module) {
   module_ = module ? module : GetModuleHandleW(nullptr);
-  if (!ReadComponentResource(Narrow(className_), module_, *this)) {
-    throw std::runtime_error("Resource " + Narrow(className_) + " not found");
+  if (!ReadComponentResource(common::WideToAnsi(className_), module_, *this)) {
+    throw std::runtime_error("Resource " + MessageText(className_) + " not found");
   }
 }
 
 void TForm::ReadDescription(const TFormObject& root) {
   if (Handle()) throw std::logic_error("the form is built already");
   if (!SameName(root.ClassName, className_)) {
-    throw FormTextError(root.Line, "the description is of class " + TLoader::Narrow(root.ClassName) +
-                                       ", expected " + TLoader::Narrow(className_));
+    throw FormTextError(root.Line, "the description is of class " + MessageText(root.ClassName) +
+                                       ", expected " + MessageText(className_));
   }
   name_ = root.Name;
   TLoader loader(*this, pixelsPerInch_, handlers_);
@@ -49,8 +47,8 @@ void TForm::ReadDescription(const TFormObject& root) {
   font_ = font;
   for (const TFormProperty& p : root.Properties) {
     if (!ReadProperty(p, loader)) {
-      loader.Fail(p.Line, TLoader::Narrow(root.Name) + ": " + TLoader::Narrow(root.ClassName) +
-                              " has no property " + TLoader::Narrow(p.Name));
+      loader.Fail(p.Line, MessageText(root.Name) + ": " + MessageText(root.ClassName) + " has no property " +
+                              MessageText(p.Name));
     }
   }
   // Stored at 96 pixels per inch with the text height of that font: at another value
@@ -74,13 +72,13 @@ void TForm::LoadChildren(const TFormObject& object, TComponent& parent, TLoader&
                          std::vector<TComponent*>& loadOrder) {
   for (const TFormObject& child : object.Children) {
     std::unique_ptr<TComponent> made = CreateComponent(*this, child.Name, child.ClassName);
-    if (!made) loader.Fail(child.Line, "unknown class " + TLoader::Narrow(child.ClassName));
+    if (!made) loader.Fail(child.Line, "unknown class " + MessageText(child.ClassName));
     if (!parent.CanHold(*made)) {
       loader.Fail(child.Line,
-                  TLoader::Narrow(parent.ClassName()) + " cannot hold " + TLoader::Narrow(child.ClassName));
+                  MessageText(parent.ClassName()) + " cannot hold " + MessageText(child.ClassName));
     }
     if (!child.Name.empty() && FindComponent(child.Name)) {
-      loader.Fail(child.Line, "a second component named " + TLoader::Narrow(child.Name));
+      loader.Fail(child.Line, "a second component named " + MessageText(child.Name));
     }
     TComponent* c = made.get();
     components_.push_back(std::move(made));
@@ -94,8 +92,8 @@ void TForm::LoadChildren(const TFormObject& object, TComponent& parent, TLoader&
     loader.SetCurrent(c);
     for (const TFormProperty& p : child.Properties) {
       if (!c->ReadProperty(p, loader)) {
-        loader.Fail(p.Line, TLoader::Narrow(child.Name) + ": " + TLoader::Narrow(child.ClassName) +
-                                " has no property " + TLoader::Narrow(p.Name));
+        loader.Fail(p.Line, MessageText(child.Name) + ": " + MessageText(child.ClassName) +
+                                " has no property " + MessageText(p.Name));
       }
     }
     c->CreateHandle(loader);
@@ -211,7 +209,7 @@ void TForm::CreateHandle(TLoader& loader) {
   HWND window = CreateWindowExW(params.ExStyle, params.WindowClass, params.Text.c_str(), params.Style, x, y,
                                 width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) {
-    throw std::runtime_error("cannot create the window " + TLoader::Narrow(Name()) + " (error " +
+    throw std::runtime_error("cannot create the window " + MessageText(Name()) + " (error " +
                              std::to_string(GetLastError()) + ")");
   }
   SetHandle(window);
@@ -259,7 +257,7 @@ HFONT TForm::FontHandle(const TFontSpec& font) {
                                  font.Underline, font.StrikeOut, static_cast<DWORD>(font.Charset),
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, font.Name.c_str()));
-  if (!handle) throw std::runtime_error("cannot create the font " + TLoader::Narrow(font.Name));
+  if (!handle) throw std::runtime_error("cannot create the font " + MessageText(font.Name));
   fonts_.emplace_back(font, std::move(handle));
   return fonts_.back().second.get();
 }

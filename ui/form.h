@@ -54,7 +54,8 @@ class TForm : public TControl {
   template <class T>
   void Bind(std::wstring_view name, T*& field) {
     field = dynamic_cast<T*>(FindComponent(name));
-    if (!field) throw std::runtime_error("the window description lacks a suitable component " + Narrow(name));
+    if (!field)
+      throw std::runtime_error("the window description lacks a suitable component " + MessageText(name));
   }
   const std::vector<std::unique_ptr<TComponent>>& Components() const { return components_; }
 
@@ -116,7 +117,6 @@ class TForm : public TControl {
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  static std::string Narrow(std::wstring_view text);
   void LoadChildren(const TFormObject& object, TComponent& parent, TLoader& loader,
                     std::vector<TComponent*>& loadOrder);
   int MeasureTextHeight(const TFontSpec& font);

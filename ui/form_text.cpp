@@ -130,8 +130,8 @@ class Parser {
       SkipBlanks();
       const int itemLine = line_;
       if (AtEnd())
-        Fail(itemLine,
-             "missing 'end' of object '" + Narrow(object.Name) + "' opened on line " + std::to_string(line));
+        Fail(itemLine, "missing 'end' of object '" + MessageText(object.Name) + "' opened on line " +
+                           std::to_string(line));
       const std::string_view word = ReadWord();
       if (word.empty()) Fail(itemLine, "expected a property name, 'object' or 'end'" + Found());
       if (SameWord(word, "end")) break;
@@ -145,8 +145,6 @@ class Parser {
     }
     return object;
   }
-
-  static std::string Narrow(const std::wstring& ascii) { return std::string(ascii.begin(), ascii.end()); }
 
   TFormProperty ParseProperty(std::string_view name, int line, int depth) {
     TFormProperty property;
@@ -354,6 +352,13 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+std::string MessageText(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
 }
 
 const TFormProperty* TFormObject::Find(std::wstring_view name) const {

@@ -75,4 +75,7 @@ TFormObject ParseFormText(std::string_view text);
 // property names are compared.
 bool SameName(std::wstring_view a, std::wstring_view b);
 
+// A name for an error message: ASCII kept, every other character shown as '?'.
+std::string MessageText(std::wstring_view text);
+
 }  // namespace ui

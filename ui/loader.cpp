@@ -17,16 +17,10 @@ std::int32_t TLoader::FontHeight(std::int32_t storedHeight) const {
   return pixelsPerInch_ == 96 ? storedHeight : MulDivRound(storedHeight, pixelsPerInch_, 96);
 }
 
-std::string TLoader::Narrow(std::wstring_view text) {
-  std::string out;
-  for (const wchar_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
-  return out;
-}
-
 std::string TLoader::CurrentName() const {
   if (!current_) return "?";
-  std::string name = Narrow(current_->Name());
-  if (name.empty()) name = "(" + Narrow(current_->ClassName()) + ")";
+  std::string name = MessageText(current_->Name());
+  if (name.empty()) name = "(" + MessageText(current_->ClassName()) + ")";
   return name;
 }
 
@@ -56,8 +50,8 @@ const char* KindName(TFormValue::TKind kind) {
 
 std::int32_t TLoader::Int(const TFormProperty& p) const {
   if (p.Value.Kind != TFormValue::TKind::Integer) {
-    Fail(p.Line,
-         CurrentName() + "." + Narrow(p.Name) + ": expected an integer, found " + KindName(p.Value.Kind));
+    Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected an integer, found " +
+                     KindName(p.Value.Kind));
   }
   return p.Value.Integer;
 }
@@ -67,21 +61,21 @@ bool TLoader::Bool(const TFormProperty& p) const {
     if (SameName(p.Value.Text, L"True")) return true;
     if (SameName(p.Value.Text, L"False")) return false;
   }
-  Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected True or False");
+  Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected True or False");
 }
 
 std::wstring TLoader::String(const TFormProperty& p) const {
   if (p.Value.Kind != TFormValue::TKind::String) {
     Fail(p.Line,
-         CurrentName() + "." + Narrow(p.Name) + ": expected a string, found " + KindName(p.Value.Kind));
+         CurrentName() + "." + MessageText(p.Name) + ": expected a string, found " + KindName(p.Value.Kind));
   }
   return p.Value.Text;
 }
 
 std::wstring TLoader::Identifier(const TFormProperty& p) const {
   if (p.Value.Kind != TFormValue::TKind::Identifier) {
-    Fail(p.Line,
-         CurrentName() + "." + Narrow(p.Name) + ": expected an identifier, found " + KindName(p.Value.Kind));
+    Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected an identifier, found " +
+                     KindName(p.Value.Kind));
   }
   return p.Value.Text;
 }
@@ -93,18 +87,20 @@ int TLoader::Choice(const TFormProperty& p, std::initializer_list<std::wstring_v
     if (SameName(n, value)) return index;
     ++index;
   }
-  Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": unknown value " + Narrow(value));
+  Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": unknown value " + MessageText(value));
 }
 
 std::vector<std::wstring> TLoader::Set(const TFormProperty& p,
                                        std::initializer_list<std::wstring_view> allowed) const {
   if (p.Value.Kind != TFormValue::TKind::Set) {
-    Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a set, found " + KindName(p.Value.Kind));
+    Fail(p.Line,
+         CurrentName() + "." + MessageText(p.Name) + ": expected a set, found " + KindName(p.Value.Kind));
   }
   for (const std::wstring& member : p.Value.Names) {
     bool known = false;
     for (const std::wstring_view a : allowed) known = known || SameName(a, member);
-    if (!known) Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": unknown member " + Narrow(member));
+    if (!known)
+      Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": unknown member " + MessageText(member));
   }
   return p.Value.Names;
 }
@@ -121,17 +117,17 @@ TColor TLoader::Color(const TFormProperty& p) const {
   if (p.Value.Kind == TFormValue::TKind::Identifier) {
     if (const auto c = ColorFromIdentifier(p.Value.Text)) return *c;
   }
-  Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a colour");
+  Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected a colour");
 }
 
 std::vector<std::wstring> TLoader::Strings(const TFormProperty& p) const {
   if (p.Value.Kind != TFormValue::TKind::List) {
-    Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a list of strings");
+    Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected a list of strings");
   }
   std::vector<std::wstring> out;
   for (const TFormValue& v : p.Value.Values) {
     if (v.Kind != TFormValue::TKind::String) {
-      Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a list of strings");
+      Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected a list of strings");
     }
     out.push_back(v.Text);
   }
@@ -140,12 +136,12 @@ std::vector<std::wstring> TLoader::Strings(const TFormProperty& p) const {
 
 std::vector<std::int32_t> TLoader::Integers(const TFormProperty& p) const {
   if (p.Value.Kind != TFormValue::TKind::List) {
-    Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a list of integers");
+    Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected a list of integers");
   }
   std::vector<std::int32_t> out;
   for (const TFormValue& v : p.Value.Values) {
     if (v.Kind != TFormValue::TKind::Integer) {
-      Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": expected a list of integers");
+      Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": expected a list of integers");
     }
     out.push_back(v.Integer);
   }
@@ -157,7 +153,7 @@ const TEventHandler& TLoader::FindHandler(const TFormProperty& p) const {
   for (const auto& [handlerName, handler] : handlers_) {
     if (SameName(handlerName, name)) return handler;
   }
-  Fail(p.Line, CurrentName() + "." + Narrow(p.Name) + ": the form has no handler " + Narrow(name));
+  Fail(p.Line, CurrentName() + "." + MessageText(p.Name) + ": the form has no handler " + MessageText(name));
 }
 
 TComponent* TLoader::FindComponent(std::wstring_view name) const { return form_.FindComponent(name); }

@@ -60,7 +60,8 @@ class TLoader {
   void BindEvent(Event& target, const TFormProperty& p) const {
     const TEventHandler& handler = FindHandler(p);
     const Event* event = std::get_if<Event>(&handler);
-    if (!event) Fail(p.Line, "handler '" + Narrow(p.Value.Text) + "' does not fit event " + Narrow(p.Name));
+    if (!event)
+      Fail(p.Line, "handler '" + MessageText(p.Value.Text) + "' does not fit event " + MessageText(p.Name));
     target = *event;
   }
 
@@ -72,13 +73,11 @@ class TLoader {
     const std::string owner = CurrentName();
     fixups_.push_back([this, name, line, owner, assign = std::move(assign)] {
       T* target = dynamic_cast<T*>(FindComponent(name));
-      if (!target) Fail(line, owner + ": no suitable component named '" + Narrow(name) + "'");
+      if (!target) Fail(line, owner + ": no suitable component named '" + MessageText(name) + "'");
       assign(target);
     });
   }
   void RunFixups();
-
-  static std::string Narrow(std::wstring_view text);
 
  private:
   const TEventHandler& FindHandler(const TFormProperty& p) const;
