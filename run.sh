@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both builds and starts the programs under Wine.
+# Installs what is missing, builds everything, builds the sample skin with
+# OrvaneSkinBuilder and opens it in NimbrelEditor, then shows the builder's window.
 # With an X display the programs open there and the script waits until they close;
 # without one they run on a private Xvfb display for a few seconds, and a screenshot
 # of each is left in build/screenshots/.
@@ -19,20 +20,17 @@ interactive=""
 trap wine_env_stop EXIT
 wine_env_start "$root/build/$arch/wineprefix" $arch
 
-# The editor runs from the sample skin's folder (built by samples/CMakeLists.txt) and
-# opens its layout; the builder runs where it was built.
-programs=$(find "build/$arch" -maxdepth 2 \( -path "build/$arch/sample-skin/NimbrelEditor.exe" \
-             -o -name OrvaneSkinBuilder.exe \) | sort)
-[ -n "$programs" ] || programs=$(find "build/$arch" -maxdepth 2 -name NimbrelEditor.exe | sort)
-if [ -z "$programs" ]; then
-  echo "Built build/native and build/win32; no program is built yet."
-  exit 0
-fi
+# Both programs run from the sample skin's folder (assembled by the build): the builder
+# first writes the skin's picture modules from Files\, then the editor opens its layout
+# _skin\extended.cfg, and the builder's window is shown last.
+skin="build/$arch/sample-skin"
+tools/build-sample-skin.sh $arch
+programs="$skin/NimbrelEditor.exe $skin/OrvaneSkinBuilder.exe"
 mkdir -p build/screenshots
 for p in $programs; do
   name=$(basename "$p" .exe)
   args=()
-  [ "$p" = "build/$arch/sample-skin/NimbrelEditor.exe" ] && args=('_skin\extended.cfg')
+  [ "$name" = NimbrelEditor ] && args=('_skin\extended.cfg')
   dir=$(dirname "$p")
   if [ -n "$interactive" ]; then
     echo "starting $p (close its window to go on)"

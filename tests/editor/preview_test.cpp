@@ -526,8 +526,27 @@ TEST_F(Preview, IconPairsAndCellAreasDrawTheImageListsPictures) {
   for (int c : {0, 1, 2}) expectImage(*form_->ilPlugImages, c % 2, 13 + c * 12, 228);
 }
 
-// The sample skin of the quick start, as the build assembles it.
+// Runs the skin builder of the sample skin's folder from the command line, as the quick
+// start does; true when it ended with code 0.
+bool BuildSampleSkin() {
+  std::wstring command = L"\"" + std::wstring(SAMPLE_SKIN_DIR) + L"/OrvaneSkinBuilder.exe\" /build";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process))
+    return false;
+  const bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+  DWORD code = 1;
+  if (ended) GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return ended && code == 0;
+}
+
+// The sample skin of the quick start, built by the skin builder from its scripts.
 TEST_F(Preview, TheSampleSkinShowsItsPalette) {
+  ASSERT_TRUE(BuildSampleSkin());
   const std::wstring skin = std::wstring(SAMPLE_SKIN_DIR) + L"/_skin/";
   ASSERT_EQ(form_->LoadGraphModule(skin + L"graph.dll"), 0);
   form_->LoadSkinColors(skin + L"tincala.ini");
