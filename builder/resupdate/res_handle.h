@@ -26,6 +26,12 @@ struct TResSpill {
   std::uint64_t Users = 0;
 };
 
+// Where the debug directory's whole entries lie in the file; no entries when there is none.
+struct DebugDirectoryPlace {
+  std::uint64_t offset = 0;
+  std::uint32_t entries = 0;
+};
+
 // Members are released in reverse order: the tree first, then the spill file, the view
 // and the module file.
 struct TResUpdateHandle {
@@ -35,6 +41,7 @@ struct TResUpdateHandle {
   TResSpill Spill;
   std::uint32_t NtHeaders = 0;        // offset of the NT headers in View
   std::uint32_t ResourceSection = 0;  // index of the resource section in the section table
+  DebugDirectoryPlace DebugDirectory;
   std::unique_ptr<TResItem> Root;
 };
 

@@ -267,6 +267,10 @@ bool BuildResourceImage(std::uint32_t rva, TResItem& root, SectionImage& image) 
   return true;
 }
 
+// A header field that the move would take beyond 32 bits: the module is not one the
+// writer can rewrite, and it stays as it was.
+struct FieldOutOfRange {};
+
 // How the module changes around its resource section.
 struct Move {
   std::uint32_t sectionIndex;
@@ -275,15 +279,22 @@ struct Move {
   std::uint32_t tailStart;  // first byte behind the old raw data
   std::uint32_t newSize;    // N
   std::uint32_t newRawSize;
+
   std::int64_t rawDelta;
   std::int64_t virtDelta;
 
   // Whether a file offset lies behind the section and so moves with the tail; 0 means
   // "no data" and stays.
   bool InTail(std::uint32_t offset) const { return offset != 0 && offset >= tailStart; }
-  std::uint32_t MovedRaw(std::uint32_t offset) const { return static_cast<std::uint32_t>(offset + rawDelta); }
+  std::uint32_t MovedRaw(std::uint32_t offset) const {
+    const std::int64_t moved = offset + rawDelta;
+    if (moved < 0 || moved > 0xFFFFFFFF) throw FieldOutOfRange();
+    return static_cast<std::uint32_t>(moved);
+  }
   std::uint32_t MovedVirt(std::uint32_t address) const {
-    return static_cast<std::uint32_t>(address + virtDelta);
+    const std::int64_t moved = address + virtDelta;
+    if (moved < 0 || moved > 0xFFFFFFFF) throw FieldOutOfRange();
+    return static_cast<std::uint32_t>(moved);
   }
 };
 
@@ -294,7 +305,7 @@ void AddTo(std::uint8_t* field, std::int64_t delta) {
 // The header fields that the new section size changes, in a copy of the headers.
 void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
   AddTo(nt + pe::kSizeOfInitializedData, m.rawDelta);
-  AddTo(nt + pe::kSizeOfImage, m.virtDelta);
+  Put32(nt + pe::kSizeOfImage, m.MovedVirt(Get32(nt + pe::kSizeOfImage)));
   std::uint8_t* dirs = nt + pe::kDataDirectory;
   Put32(dirs + 8 * pe::kResourceDirectory + 4, m.newSize);
 
@@ -334,38 +345,18 @@ void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
 }
 
 // Debug directory entries whose data lie behind the section: their file offsets (and
-// addresses) as patches for the new file. The directory itself may lie before or
-// behind the section; inside it, it is gone with the old section.
-std::vector<Patch> DebugPatches(const std::uint8_t* file, std::uint64_t fileSize, std::uint32_t ntHeaders,
-                                std::uint32_t sections, const Move& m) {
+// addresses) as patches for the new file. BeginResourceUpdate made sure that the
+// directory is whole entries outside the resource section.
+std::vector<Patch> DebugPatches(const std::uint8_t* file, const DebugDirectoryPlace& place, const Move& m) {
   std::vector<Patch> patches;
-  const std::uint8_t* debug = file + ntHeaders + pe::kDataDirectory + 8 * pe::kDebugDirectory;
-  const std::uint32_t address = Get32(debug);
-  const std::uint32_t size = Get32(debug + 4);
-  if (size == 0) return patches;
-  std::uint32_t holder = sections;
-  for (std::uint32_t j = 0; j < sections; ++j) {
-    const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
-    const bool last = j + 1 == sections;
-    if (s.VirtualAddress <= address &&
-        (last || ReadSectionInfo(file, ntHeaders, j + 1).VirtualAddress > address)) {
-      holder = j;
-      break;
-    }
-  }
-  if (holder == sections || holder == m.sectionIndex) return patches;
-  const SectionInfo s = ReadSectionInfo(file, ntHeaders, holder);
-  if (s.PointerToRawData == 0) return patches;
-  const std::uint64_t start = std::uint64_t{s.PointerToRawData} + (address - s.VirtualAddress);
-  for (std::uint32_t k = 0; k < size / pe::kDebugEntrySize; ++k) {
-    const std::uint64_t entry = start + std::uint64_t{pe::kDebugEntrySize} * k;
-    if (entry + pe::kDebugEntrySize > fileSize) break;
-    if (entry + pe::kDebugEntrySize > m.rawStart && entry < m.tailStart) continue;
-    const std::uint64_t newEntry = entry < m.rawStart ? entry : entry + m.rawDelta;
-    const std::uint32_t dataOffset = Get32(file + entry + pe::kDebugPointerToRawData);
+  const std::uint64_t newStart = place.offset < m.rawStart ? place.offset : place.offset + m.rawDelta;
+  for (std::uint32_t k = 0; k < place.entries; ++k) {
+    const std::uint8_t* entry = file + place.offset + std::uint64_t{pe::kDebugEntrySize} * k;
+    const std::uint64_t newEntry = newStart + std::uint64_t{pe::kDebugEntrySize} * k;
+    const std::uint32_t dataOffset = Get32(entry + pe::kDebugPointerToRawData);
     if (!m.InTail(dataOffset)) continue;
     patches.push_back({newEntry + pe::kDebugPointerToRawData, m.MovedRaw(dataOffset)});
-    const std::uint32_t dataAddress = Get32(file + entry + pe::kDebugAddressOfRawData);
+    const std::uint32_t dataAddress = Get32(entry + pe::kDebugAddressOfRawData);
     if (dataAddress != 0)
       patches.push_back({newEntry + pe::kDebugAddressOfRawData, m.MovedVirt(dataAddress)});
   }
@@ -423,7 +414,7 @@ bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
   common::File out = common::File::Open(tempName, common::FileAccess::ReadWrite, common::kShareNone,
                                         common::FileCreation::CreateAlways);
   if (!out) return false;
-  ModuleWriter writer(out, newFileSize, DebugPatches(file, fileSize, h.NtHeaders, sections, m));
+  ModuleWriter writer(out, newFileSize, DebugPatches(file, h.DebugDirectory, m));
   bool ok = writer.Put(headers.data(), headers.size()) &&
             writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
             writer.Put(image.directory.data(), image.directory.size());
@@ -468,6 +459,8 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
     error = common::GetLastError();
   } catch (const std::bad_alloc&) {
     error = common::kErrorNotEnoughMemory;
+  } catch (const FieldOutOfRange&) {
+    error = common::kErrorBadExeFormat;
   } catch (...) {
     error = common::kErrorGenFailure;
   }
