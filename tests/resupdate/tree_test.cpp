@@ -449,6 +449,39 @@ TEST_F(TreeTest, AReplacedLeafHoldsOnlyItsLastBytes) {
   }
 }
 
+// Replaced and deleted large leaves give their space in the spill file back: replacing
+// one resource 200 times keeps the file at a few times its size, not the sum of all.
+TEST_F(TreeTest, TheSpillFileReusesTheSpaceOfReplacedLeaves) {
+  constexpr std::uint32_t kSize = 100000;
+  const Bytes kept = Pattern(50000, 99);
+  const fs::path path = Put("t.dll", TemplateModule());
+  auto spillSize = [&] {
+    const std::vector<std::string> files = LeftoverTempFiles();
+    return files.size() == 1 ? fs::file_size(TempDir() / files[0]) : 0;
+  };
+  Bytes last;
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(1), 1049, kept.data(), 50000), kResTrue);
+    std::uintmax_t largest = 0;
+    for (std::uint32_t round = 0; round < 200; ++round) {
+      last = Pattern(kSize - round % 3, round);
+      ASSERT_EQ(
+          UpdateResourceEntry(h, Id(10), Id(2), 1049, last.data(), static_cast<std::uint32_t>(last.size())),
+          kResTrue);
+      largest = std::max(largest, spillSize());
+    }
+    EXPECT_LE(largest, 50000u + 3 * kSize);
+    // Once the leaf is deleted, the freed space ends the file and is cut off.
+    ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(2), 1049, nullptr, 0), kResTrue);
+    EXPECT_EQ(spillSize(), 50000u);
+    ASSERT_EQ(
+        UpdateResourceEntry(h, Id(10), Id(2), 1049, last.data(), static_cast<std::uint32_t>(last.size())),
+        kResTrue);
+  });
+  EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", kept}, {"10/2/1049", last}}));
+  EXPECT_TRUE(LeftoverTempFiles().empty());
+}
+
 TEST_F(TreeTest, TemporaryFileNamesCarryProcessAndItem) {
   EXPECT_EQ(TempFileNameFor(L"", 0x1A4, 0xA3C), L"$vix$res$000001a4$a3c$");
   EXPECT_EQ(TempFileNameFor(L"C:\\T\\", 0x1A4, 0xA3C), L"C:\\T\\$vix$res$000001a4$a3c$");
