@@ -153,11 +153,12 @@ TEST_F(WriterTest, AFileOffsetThatWouldLeave32BitsIsRefused) {
     ASSERT_NE(h, nullptr);
     UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 600);
     EXPECT_EQ(EndResourceUpdate(h, kResFalse), c.written ? kResTrue : kResFalse);
+    const std::uint32_t error = common::GetLastError();
     const Bytes out = ReadBytes(module);
     if (c.written) {
       EXPECT_EQ(Pe(out).SymbolTable(), c.symbols + 512);
     } else {
-      EXPECT_EQ(common::GetLastError(), common::kErrorBadExeFormat);
+      EXPECT_EQ(error, common::kErrorBadExeFormat);
       EXPECT_EQ(out, before);
     }
     EXPECT_TRUE(LeftoverTempFiles().empty());
