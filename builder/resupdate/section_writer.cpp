@@ -1,9 +1,10 @@
 // EndResourceUpdate: lays the tree out as a new resource section and writes the module
 // with it.
 //
-// The new module is written beside the old one and then renamed over it, so whatever
-// fails on the way (a full disk, an unreadable spill file, a refused rename) leaves the
-// old file exactly as it was. Every resource's bytes are copied once, straight into
+// The new module is written beside the old one and then takes its place (see
+// common::FileReplacement), so whatever fails on the way (a full disk, an unreadable spill
+// file, a refused rename) leaves the old file exactly as it was, and the module keeps its
+// attributes, links and names. Every resource's bytes are copied once, straight into
 // their place in the new file, and the checksum is summed while the bytes go out.
 #include <algorithm>
 #include <bit>
@@ -374,8 +375,8 @@ bool PutLeaf(ModuleWriter& writer, TResItem& leaf) {
   return ok && writer.PutZeros(AlignUp64(leaf.Size, 4) - leaf.Size);
 }
 
-// Writes the new module to `tempName`; false with the last error set on any failure.
-bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
+// Writes the new module to `out`; false with the last error set on any failure.
+bool WriteNewModule(TResUpdateHandle& h, common::File& out) {
   const std::uint8_t* file = h.View.data();
   const std::uint64_t fileSize = h.View.size();
   const std::uint8_t* nt = file + h.NtHeaders;
@@ -411,9 +412,6 @@ bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
   std::vector<std::uint8_t> headers(file, file + tableEnd);
   FixHeaders(headers.data() + h.NtHeaders, sections, m);
 
-  common::File out = common::File::Open(tempName, common::FileAccess::ReadWrite, common::kShareNone,
-                                        common::FileCreation::CreateAlways);
-  if (!out) return false;
   ModuleWriter writer(out, newFileSize, DebugPatches(file, h.DebugDirectory, m));
   bool ok = writer.Put(headers.data(), headers.size()) &&
             writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
@@ -426,8 +424,7 @@ bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
     Put32(checksum, static_cast<std::uint32_t>(writer.ChecksumWords() + newFileSize));
     ok = out.Seek(h.NtHeaders + pe::kCheckSum) && out.Write(checksum, 4);
   }
-  // Closing can still report a write error.
-  return out.Close() && ok;
+  return ok;
 }
 
 }  // namespace
@@ -447,14 +444,13 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
   if (Discard != kResFalse) return kResTrue;
 
   std::uint32_t error = common::kErrorSuccess;
-  std::wstring tempName;
   try {
-    tempName = TempFileNameIn(common::FolderPart(h->FileName), h->Root.get());
-    if (WriteNewModule(*h, tempName)) {
-      // The old module must be let go before the new one can take its name.
+    common::FileReplacement replacement;
+    if (replacement.Begin(h->FileName) && WriteNewModule(*h, replacement.Output())) {
+      // The old module must be let go before the new content can take its place.
       h->View.Unmap();
       h->FileHandle.Close();
-      if (common::MoveFileReplacing(tempName, h->FileName)) return kResTrue;
+      if (replacement.Commit(false)) return kResTrue;
     }
     error = common::GetLastError();
   } catch (const std::bad_alloc&) {
@@ -464,7 +460,6 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
   } catch (...) {
     error = common::kErrorGenFailure;
   }
-  if (!tempName.empty()) common::RemoveFile(tempName);
   h.reset();
   common::SetLastError(error == common::kErrorSuccess ? common::kErrorGenFailure : error);
   return kResFalse;

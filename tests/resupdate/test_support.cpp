@@ -245,7 +245,9 @@ std::vector<std::string> UpdaterTest::LeftoverTempFiles() const {
   for (const fs::path& dir : {folder_, temp_})
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("$vix$res", 0) == 0) found.push_back(name);
+      const bool replacement = name.find(".~") != std::string::npos && name.size() > 4 &&
+                               name.compare(name.size() - 4, 4, ".tmp") == 0;
+      if (name.rfind("$vix$res", 0) == 0 || replacement) found.push_back(name);
     }
   return found;
 }

@@ -88,7 +88,8 @@ class UpdaterTest : public ::testing::Test {
   fs::path Folder() const { return folder_; }
   fs::path TempDir() const { return temp_; }
   fs::path Put(const std::string& name, const Bytes& bytes);
-  // Names of the updater's temporary files in the temporary folder and beside modules.
+  // Names of the updater's temporary files in the temporary folder and beside modules
+  // (spill files, and the new content of a module being replaced).
   std::vector<std::string> LeftoverTempFiles() const;
 
  private:
