@@ -46,6 +46,9 @@ struct Pe {
 inline constexpr std::uint32_t kVirtualSize = 8, kVirtualAddress = 12, kSizeOfRawData = 16,
                                kPointerToRawData = 20, kPointerToRelocations = 24, kPointerToLinenumbers = 28;
 
+// An icon file with one image per entry of `sizes`, each of distinct bytes.
+Bytes MakeIco(const std::vector<std::size_t>& sizes, std::uint32_t seed = 1);
+
 // The checksum computed here from its definition, word by word.
 std::uint32_t ReferenceChecksum(const Bytes& module);
 
