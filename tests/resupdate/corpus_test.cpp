@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <span>
 
 #include "builder/resupdate/icon_group.h"
 #include "builder/resupdate/res_update.h"
@@ -122,25 +123,45 @@ bool IsPe32WithResources(const fs::path& path) {
          Get32(head, nt + 120 + 16) != 0;
 }
 
-std::vector<fs::path> CorpusModules() {
+// Every module with resources. The sanitizer build, many times slower, leaves out the
+// large ones (large for their debug information, with few resources) but for the three
+// richest in resources.
+std::vector<fs::path> CorpusModules(std::size_t& leftOut) {
   std::vector<fs::path> modules;
-  for (const auto& entry : fs::directory_iterator(kCorpus))
-    if (entry.is_regular_file() && IsPe32WithResources(entry.path())) modules.push_back(entry.path());
+  leftOut = 0;
+  for (const auto& entry : fs::directory_iterator(kCorpus)) {
+    if (!entry.is_regular_file() || !IsPe32WithResources(entry.path())) continue;
+#ifdef RESUPDATE_CORPUS_SAMPLE
+    const std::string name = entry.path().filename().string();
+    if (entry.file_size() > 3000000 && name != "shell32.dll" && name != "comctl32.dll" &&
+        name != "user32.dll") {
+      ++leftOut;
+      continue;
+    }
+#endif
+    modules.push_back(entry.path());
+  }
   std::sort(modules.begin(), modules.end());
   return modules;
 }
 
-// The raw data of every section but the resources, wherever the rewrite put it.
-std::vector<Bytes> OtherSections(const Bytes& module) {
-  const Pe pe(module);
-  std::vector<Bytes> out;
-  for (std::uint32_t i = 0; i < Get16(module, pe.nt + 6); ++i) {
-    if (pe.Section(i, kVirtualAddress) == pe.Dir(2)) continue;
-    const std::size_t at = std::min<std::size_t>(pe.Section(i, kPointerToRawData), module.size());
-    const std::size_t size = std::min<std::size_t>(pe.Section(i, kSizeOfRawData), module.size() - at);
-    out.emplace_back(module.begin() + at, module.begin() + at + size);
+// Whether every section but the resources holds the same raw data in both modules,
+// wherever the rewrite put it.
+bool OtherSectionsEqual(const Bytes& a, const Bytes& b) {
+  const Pe pa(a), pb(b);
+  const std::uint32_t sections = Get16(a, pa.nt + 6);
+  if (Get16(b, pb.nt + 6) != sections) return false;
+  auto raw = [](const Bytes& m, const Pe& pe, std::uint32_t i) {
+    const std::size_t at = std::min<std::size_t>(pe.Section(i, kPointerToRawData), m.size());
+    const std::size_t size = std::min<std::size_t>(pe.Section(i, kSizeOfRawData), m.size() - at);
+    return std::span<const std::uint8_t>(m.data() + at, size);
+  };
+  for (std::uint32_t i = 0; i < sections; ++i) {
+    if (pa.Section(i, kVirtualAddress) == pa.Dir(2)) continue;
+    const auto x = raw(a, pa, i), y = raw(b, pb, i);
+    if (!std::equal(x.begin(), x.end(), y.begin(), y.end())) return false;
   }
-  return out;
+  return true;
 }
 
 #ifdef _WIN32
@@ -191,7 +212,8 @@ class CorpusTest : public UpdaterTest {
 
 TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
   const auto start = std::chrono::steady_clock::now();
-  const std::vector<fs::path> modules = CorpusModules();
+  std::size_t leftOut = 0;
+  const std::vector<fs::path> modules = CorpusModules(leftOut);
   ASSERT_GT(modules.size(), 100u) << "too few modules in " << kCorpus;
   std::size_t checked = 0, resources = 0, withoutSection = 0;
   for (const fs::path& original : modules) {
@@ -213,7 +235,7 @@ TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
       EXPECT_EQ(written[i].Key(), kept[i].Key());
       EXPECT_TRUE(written[i].bytes == kept[i].bytes) << kept[i].Key();
     }
-    EXPECT_TRUE(OtherSections(after) == OtherSections(before));
+    EXPECT_TRUE(OtherSectionsEqual(after, before));
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
     ExpectSystemAgrees(copy, original, kept);
@@ -224,9 +246,9 @@ TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
   EXPECT_GT(checked, 100u);
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
-      "[ corpus   ] %zu modules, %zu resources rewritten unchanged (%zu without a resource section) in %.1f "
-      "s\n",
-      checked, resources, withoutSection, seconds);
+      "[ corpus   ] %zu modules, %zu resources rewritten unchanged (%zu without a resource section, "
+      "%zu large ones left out) in %.1f s\n",
+      checked, resources, withoutSection, leftOut, seconds);
 }
 
 TEST_F(CorpusTest, EditsGiveExactlyTheExpectedResources) {
@@ -292,7 +314,7 @@ TEST_F(CorpusTest, EditsGiveExactlyTheExpectedResources) {
     const std::vector<Resource> written = ResourceReader(after).All();
     EXPECT_TRUE(ByKey(written) == expected);
     EXPECT_EQ(written.size(), expected.size());
-    EXPECT_TRUE(OtherSections(after) == OtherSections(before));
+    EXPECT_TRUE(OtherSectionsEqual(after, before));
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
     ExpectSystemAgrees(copy, original, written, {deleted});
