@@ -173,7 +173,8 @@ bool HasSmallLetters(const std::wstring& name) {
 // every expected resource with its bytes (those it also finds in the original; it
 // cannot find names stored in lower case).
 void ExpectSystemAgrees(const fs::path& written, const fs::path& original,
-                        const std::vector<Resource>& expected, const std::vector<Resource>& absent = {}) {
+                        const std::vector<Resource>& expected, const std::vector<Resource>& absent,
+                        std::size_t& unfindable) {
   DWORD header = 0, computed = 0;
   ASSERT_EQ(MapFileAndCheckSumW(written.wstring().c_str(), &header, &computed),
             static_cast<DWORD>(CHECKSUM_SUCCESS));
@@ -185,8 +186,10 @@ void ExpectSystemAgrees(const fs::path& written, const fs::path& original,
   for (const Resource& r : expected) {
     HRSRC found = FindResourceExW(module, r.type.Arg(), r.name.Arg(), r.language);
     if (found == nullptr && (HasSmallLetters(r.type.name) || HasSmallLetters(r.name.name)) &&
-        FindResourceExW(old, r.type.Arg(), r.name.Arg(), r.language) == nullptr)
+        FindResourceExW(old, r.type.Arg(), r.name.Arg(), r.language) == nullptr) {
+      ++unfindable;
       continue;
+    }
     ASSERT_NE(found, nullptr) << r.Key() << " error " << GetLastError();
     const DWORD size = SizeofResource(module, found);
     const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
@@ -215,7 +218,7 @@ TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
   std::size_t leftOut = 0;
   const std::vector<fs::path> modules = CorpusModules(leftOut);
   ASSERT_GT(modules.size(), 100u) << "too few modules in " << kCorpus;
-  std::size_t checked = 0, resources = 0, withoutSection = 0;
+  std::size_t checked = 0, resources = 0, withoutSection = 0, unfindable = 0;
   for (const fs::path& original : modules) {
     SCOPED_TRACE(original.filename().string());
     const Bytes before = ReadBytes(original);
@@ -238,7 +241,7 @@ TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
     EXPECT_TRUE(OtherSectionsEqual(after, before));
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
-    ExpectSystemAgrees(copy, original, kept);
+    ExpectSystemAgrees(copy, original, kept, {}, unfindable);
 #endif
     ++checked;
     resources += kept.size();
@@ -317,7 +320,8 @@ TEST_F(CorpusTest, EditsGiveExactlyTheExpectedResources) {
     EXPECT_TRUE(OtherSectionsEqual(after, before));
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
-    ExpectSystemAgrees(copy, original, written, {deleted});
+    std::size_t unfindable = 0;
+    ExpectSystemAgrees(copy, original, written, {deleted}, unfindable);
 #endif
   }
 }
