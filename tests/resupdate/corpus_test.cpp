@@ -252,6 +252,11 @@ TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
       "[ corpus   ] %zu modules, %zu resources rewritten unchanged (%zu without a resource section, "
       "%zu large ones left out) in %.1f s\n",
       checked, resources, withoutSection, leftOut, seconds);
+  if (unfindable > 0)
+    std::printf(
+        "[ corpus   ] %zu resources with small letters in their names the loader finds in neither "
+        "the original nor the copy\n",
+        unfindable);
 }
 
 TEST_F(CorpusTest, EditsGiveExactlyTheExpectedResources) {
