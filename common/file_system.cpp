@@ -1,7 +1,9 @@
 // The parts of the file seam that need no system call.
 #include "file_system.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace common {
 namespace {
@@ -93,6 +95,112 @@ bool InjectedFailure() {
   return false;
 }
 }  // namespace detail
+
+namespace {
+
+// Copies `size` bytes from the start of one file to the start of another.
+bool CopyContent(File& from, File& to, std::uint64_t size) {
+  if (!from.Seek(0) || !to.Seek(0)) return false;
+  std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
+  while (size > 0) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, buffer.size()));
+    if (!from.ReadExact(buffer.data(), chunk) || !to.Write(buffer.data(), chunk)) return false;
+    size -= chunk;
+  }
+  return true;
+}
+
+// A new file beside `target`, named after it, that no one else has.
+File CreateBeside(const std::wstring& target, std::wstring& name) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    name = target + L".~" + std::to_wstring(CurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
+    File file = File::Open(name, FileAccess::ReadWrite, kShareNone, FileCreation::CreateNew);
+    if (file || (GetLastError() != kErrorFileExists && GetLastError() != kErrorAlreadyExists)) return file;
+  }
+  return File();
+}
+
+// Keeps the last error of a failure while cleaning up after it.
+class KeptError {
+ public:
+  KeptError() : code_(GetLastError()) {}
+  ~KeptError() { SetLastError(code_); }
+  KeptError(const KeptError&) = delete;
+  KeptError& operator=(const KeptError&) = delete;
+
+ private:
+  std::uint32_t code_;
+};
+
+}  // namespace
+
+FileReplacement::~FileReplacement() {
+  if (temporary_.empty()) return;
+  KeptError kept;
+  output_.Close();
+  detail::RemoveTemporary(temporary_);
+}
+
+bool FileReplacement::Begin(std::wstring_view path) {
+  if (!detail::InspectReplacedFile(path, target_)) return false;
+  output_ = CreateBeside(target_.path, temporary_);
+  if (!output_) temporary_.clear();
+  return static_cast<bool>(output_);
+}
+
+bool FileReplacement::Commit(bool flush) {
+  if (temporary_.empty()) {
+    SetLastError(kErrorInvalidHandle);
+    return false;
+  }
+  if (flush && !output_.Flush()) return false;
+  if (target_.exists && target_.links > 1) return CommitInPlace(flush);
+  if (!output_.Close()) return false;
+  if (target_.exists && !detail::ApplyAttributes(temporary_, target_)) return false;
+  if (!MoveFileReplacing(temporary_, target_.path)) return false;
+  temporary_.clear();
+  return true;
+}
+
+// A file with several names cannot be replaced by renaming without parting them, so the
+// new content is copied over the old one. The old content is saved first and put back
+// if the copy fails; only when even that fails does the saved copy stay behind.
+bool FileReplacement::CommitInPlace(bool flush) {
+  std::uint64_t newSize = 0, oldSize = 0;
+  File file = File::Open(target_.path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
+  if (!file || !output_.Size(newSize) || !file.Size(oldSize)) return false;
+  std::wstring savedName;
+  File saved = CreateBeside(target_.path, savedName);
+  if (!saved) return false;
+  if (!CopyContent(file, saved, oldSize)) {
+    KeptError kept;
+    saved.Close();
+    detail::RemoveTemporary(savedName);
+    return false;
+  }
+  // Growing first claims the disk space, so that a full disk stops the copy before it starts.
+  const bool copied = (newSize <= oldSize || file.SetSize(newSize)) && CopyContent(output_, file, newSize) &&
+                      file.SetSize(newSize) && (!flush || file.Flush());
+  if (!copied) {
+    KeptError kept;
+    const bool restored = CopyContent(saved, file, oldSize) && file.SetSize(oldSize);
+    saved.Close();
+    if (restored) detail::RemoveTemporary(savedName);
+    return false;
+  }
+  saved.Close();
+  detail::RemoveTemporary(savedName);
+  output_.Close();
+  detail::RemoveTemporary(temporary_);
+  temporary_.clear();
+  return file.Close();
+}
+
+bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t size) {
+  FileReplacement replacement;
+  return replacement.Begin(path) && replacement.Output().Write(bytes, size) && replacement.Commit(true);
+}
 
 std::wstring FolderPart(std::wstring_view path) {
   std::size_t end = path.size();

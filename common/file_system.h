@@ -45,7 +45,7 @@ std::uint32_t CurrentProcessId();
 
 enum class FileAccess { Read, ReadWrite };
 enum FileShare : unsigned { kShareNone = 0, kShareRead = 1, kShareWrite = 2, kShareDelete = 4 };
-enum class FileCreation { OpenExisting, CreateAlways };
+enum class FileCreation { OpenExisting, CreateAlways, CreateNew };
 
 // An open file; closed when the object goes. Every failing call leaves a Win32 code in
 // the last-error value.
@@ -74,6 +74,8 @@ class File {
   bool Write(const void* buffer, std::size_t count);
   // Grows (the new bytes are zero and take disk space at once) or truncates the file.
   bool SetSize(std::uint64_t size);
+  // Waits until what was written is on the disk.
+  bool Flush();
 
   std::intptr_t NativeHandle() const { return handle_; }
 
@@ -114,6 +116,53 @@ bool RemoveFile(std::wstring_view path);
 // Renames `from` to `to`, replacing `to` when it exists; `to` keeps no trace of a failure.
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to);
 
+// Replaces the content of a file so that it is never half-written: the new content goes
+// to a new file beside it, and only once that is complete does it take the old content's
+// place. The file keeps its attributes (permissions, read-only and hidden flags); through
+// a symbolic link, the file the link points to is replaced and the link stays; a file
+// with more than one hard link gets the new content under all its names (its content is
+// then copied over in place, and the old content put back should that fail).
+//
+//   FileReplacement r;
+//   if (r.Begin(path) && Write(r.Output()) && r.Commit(true)) ...   // else `path` is as it was
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  ~FileReplacement();  // an output that was not committed is deleted
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // Creates the new content's file for `path`, which need not exist yet.
+  bool Begin(std::wstring_view path);
+  File& Output() { return output_; }
+  // Makes the completed output the file's content; with `flush`, only once it is on the
+  // disk. Whoever holds the file open must have let it go. False (last error set): the
+  // file is as it was.
+  bool Commit(bool flush);
+
+  // What is known of the file to replace.
+  struct Target {
+    std::wstring path;  // where its content lives: a link resolved, the name made absolute
+    bool exists = false;
+    std::uint32_t links = 1;
+    std::uint32_t attributes = 0;  // Windows attributes, or the POSIX mode bits
+    std::uint32_t owner = 0, group = 0;
+  };
+
+ private:
+  bool CommitInPlace(bool flush);
+
+  Target target_;
+  std::wstring temporary_;
+  File output_;
+};
+
+// FileReplacement with the given bytes, flushed to the disk.
+bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t size);
+
+// The system's description of a Win32 error code, without a closing full stop.
+std::wstring SystemErrorText(std::uint32_t code);
+
 // Test support: the `index`-th fallible file operation from now (0 = the next one) fails
 // with `code` as if the system had refused it; a negative index turns this off. Counted
 // are opens, reads, writes, seeks, size changes, mappings and renames.
@@ -127,6 +176,11 @@ bool InjectedFailure();
 // The size of a file that can be mapped whole; false (with the last error) for an empty
 // or too large file.
 bool MappableSize(const File& file, std::size_t& size);
+// FileReplacement's system parts: what the file to replace is; giving a new file its
+// attributes; deleting a temporary file whatever its attributes.
+bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target);
+bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& target);
+bool RemoveTemporary(const std::wstring& path);
 }  // namespace detail
 
 }  // namespace common

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "file_system.h"
 #include "text_codec.h"
@@ -74,7 +76,8 @@ std::uint32_t CurrentProcessId() { return static_cast<std::uint32_t>(getpid()); 
 File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileCreation creation) {
   if (detail::InjectedFailure()) return File();
   int flags = O_CLOEXEC | (access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY);
-  if (creation == FileCreation::CreateAlways) flags |= O_CREAT;
+  if (creation != FileCreation::OpenExisting) flags |= O_CREAT;
+  if (creation == FileCreation::CreateNew) flags |= O_EXCL;
   const std::string native = NativePath(path);
   const int fd = ::open(native.c_str(), flags, 0666);
   if (fd < 0) {
@@ -178,6 +181,12 @@ bool File::SetSize(std::uint64_t size) {
   return true;
 }
 
+bool File::Flush() {
+  if (detail::InjectedFailure()) return false;
+  if (::fsync(static_cast<int>(handle_)) != 0) return FailWithErrno();
+  return true;
+}
+
 FileView FileView::Map(const File& file) {
   FileView view;
   std::size_t size = 0;
@@ -219,6 +228,57 @@ bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
   if (::stat(target.c_str(), &st) == 0) ::chmod(source.c_str(), st.st_mode & 07777);
   if (::rename(source.c_str(), target.c_str()) != 0) return FailWithErrno();
   return true;
+}
+
+namespace detail {
+
+bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target) {
+  const std::string native = NativePath(path);
+  target = {};
+  struct stat st {};
+  if (::stat(native.c_str(), &st) != 0) {
+    // A file yet to be made; creating it will tell whether that is possible.
+    target.path = Utf8ToWide(native);
+    return true;
+  }
+  char resolved[PATH_MAX];
+  target.path = Utf8ToWide(::realpath(native.c_str(), resolved) ? resolved : native.c_str());
+  target.exists = true;
+  target.links = static_cast<std::uint32_t>(st.st_nlink);
+  target.attributes = st.st_mode & 07777;
+  target.owner = st.st_uid;
+  target.group = st.st_gid;
+  return true;
+}
+
+bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& target) {
+  const std::string native = NativePath(path);
+  // The owner can be kept only by a privileged process; the others get their own.
+  if (::chown(native.c_str(), target.owner, target.group) != 0 && errno != EPERM) return FailWithErrno();
+  if (::chmod(native.c_str(), target.attributes) != 0) return FailWithErrno();
+  return true;
+}
+
+bool RemoveTemporary(const std::wstring& path) { return RemoveFile(path); }
+
+}  // namespace detail
+
+std::wstring SystemErrorText(std::uint32_t code) {
+  struct Known {
+    std::uint32_t code;
+    int error;
+  };
+  static constexpr Known kKnown[] = {
+      {kErrorFileNotFound, ENOENT},     {kErrorPathNotFound, ENOTDIR},
+      {kErrorTooManyOpenFiles, EMFILE}, {kErrorAccessDenied, EACCES},
+      {kErrorInvalidHandle, EBADF},     {kErrorNotEnoughMemory, ENOMEM},
+      {kErrorWriteProtect, EROFS},      {kErrorSharingViolation, EWOULDBLOCK},
+      {kErrorFileExists, EEXIST},       {kErrorInvalidParameter, EINVAL},
+      {kErrorDiskFull, ENOSPC},         {kErrorGenFailure, EIO},
+  };
+  for (const Known& k : kKnown)
+    if (k.code == code) return Utf8ToWide(std::strerror(k.error));
+  return L"System error " + std::to_wstring(code);
 }
 
 }  // namespace common

@@ -26,7 +26,9 @@ File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileC
   if (share & kShareWrite) shareMode |= FILE_SHARE_WRITE;
   if (share & kShareDelete) shareMode |= FILE_SHARE_DELETE;
   const DWORD desired = access == FileAccess::ReadWrite ? (GENERIC_READ | GENERIC_WRITE) : GENERIC_READ;
-  const DWORD disposition = creation == FileCreation::CreateAlways ? CREATE_ALWAYS : OPEN_EXISTING;
+  const DWORD disposition = creation == FileCreation::CreateAlways ? CREATE_ALWAYS
+                            : creation == FileCreation::CreateNew  ? CREATE_NEW
+                                                                   : OPEN_EXISTING;
   HANDLE h = CreateFileW(Terminated(path).c_str(), desired, shareMode, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return File();
@@ -98,6 +100,11 @@ bool File::SetSize(std::uint64_t size) {
   return SetEndOfFile(AsHandle(handle_)) != 0;
 }
 
+bool File::Flush() {
+  if (detail::InjectedFailure()) return false;
+  return FlushFileBuffers(AsHandle(handle_)) != 0;
+}
+
 FileView FileView::Map(const File& file) {
   FileView view;
   std::size_t size = 0;
@@ -140,6 +147,79 @@ bool RemoveFile(std::wstring_view path) { return DeleteFileW(Terminated(path).c_
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
   if (detail::InjectedFailure()) return false;
   return MoveFileExW(Terminated(from).c_str(), Terminated(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+namespace detail {
+
+// The attributes a replaced file keeps; the others belong to how the file is stored.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return full;
+}
+
+bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target) {
+  target = {};
+  target.path = FullPath(Terminated(path));
+  // Reading attributes needs no share with whoever holds the file open.
+  HANDLE h = CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  // A file yet to be made; creating it will tell whether that is possible.
+  if (h == INVALID_HANDLE_VALUE) return true;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(h, &info)) {
+    const DWORD error = ::GetLastError();
+    CloseHandle(h);
+    ::SetLastError(error);
+    return false;
+  }
+  target.exists = true;
+  target.links = info.nNumberOfLinks;
+  target.attributes = info.dwFileAttributes;
+  // Where the content lives, links followed.
+  const DWORD needed = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (needed > 0) {
+    std::wstring resolved(needed, L'\0');
+    const DWORD length =
+        GetFinalPathNameByHandleW(h, resolved.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length > 0 && length < needed) {
+      resolved.resize(length);
+      target.path = resolved;
+    }
+  }
+  CloseHandle(h);
+  return true;
+}
+
+bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& target) {
+  const DWORD attributes = target.attributes & kKeptAttributes;
+  return SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
+}
+
+bool RemoveTemporary(const std::wstring& path) {
+  SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  return DeleteFileW(path.c_str()) != 0;
+}
+
+}  // namespace detail
+
+std::wstring SystemErrorText(std::uint32_t code) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+  std::wstring text = length ? std::wstring(buffer, length) : L"System error " + std::to_wstring(code);
+  if (buffer) LocalFree(buffer);
+  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
+  return text;
 }
 
 }  // namespace common

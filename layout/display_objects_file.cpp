@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/file_system.h"
 #include "common/int_conversion.h"
 #include "common/module_resource.h"
 #include "common/text_file.h"
@@ -398,7 +399,9 @@ void TDisplayObjects::SaveToFile(const std::wstring& fileName) const {
   root.AddBoolean(L"ShowDelimiter", ShowDelimiter);
   FCompactViewProps->SaveToJSON(root);
   FFullViewProps->SaveToJSON(root);
-  common::WriteTextFile(fileName, GenerateJson(root));
+  const std::vector<std::uint8_t> bytes = common::EncodeUtf16LeText(GenerateJson(root));
+  if (!common::ReplaceFileContent(fileName, bytes.data(), bytes.size()))
+    throw common::FileCreateError(fileName, common::SystemErrorText(common::GetLastError()));
 }
 
 }  // namespace layout

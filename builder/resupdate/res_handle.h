@@ -1,6 +1,7 @@
 #pragma once
 // What the updater's source files share about an open update.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,18 +13,30 @@
 namespace resupdate {
 
 // One temporary file holds the bytes of every leaf above kMaxInMemoryLeafSize, one
-// after the other; it is deleted as soon as no leaf uses it any more. (A file per leaf
-// costs a file creation per resource, which dominates an update of many large ones.)
+// after the other; the extent of a replaced or deleted leaf is used again (and cut off
+// when it ends the file), and the file is deleted as soon as no leaf uses it any more.
+// (A file per leaf costs a file creation per resource, which dominates an update of
+// many large ones.)
 struct TResSpill {
   ~TResSpill();
-  // Appends the bytes and gives their offset; false with the last error set.
+  // Stores the bytes and gives their offset; false with the last error set.
   bool Append(const TResItem& owner, const void* bytes, std::uint32_t size, std::uint64_t& offset);
-  void Release();
+  // The leaf that held these bytes is gone.
+  void Release(std::uint64_t offset, std::uint64_t size);
+  // Closes and deletes the file.
+  void Discard();
 
   std::wstring FileName;
   common::File File;
   std::uint64_t End = 0;
   std::uint64_t Users = 0;
+  std::map<std::uint64_t, std::uint64_t> Free;  // offset -> length of extents no leaf uses
+};
+
+// Where the debug directory's whole entries lie in the file; no entries when there is none.
+struct DebugDirectoryPlace {
+  std::uint64_t offset = 0;
+  std::uint32_t entries = 0;
 };
 
 // Members are released in reverse order: the tree first, then the spill file, the view
@@ -35,6 +48,7 @@ struct TResUpdateHandle {
   TResSpill Spill;
   std::uint32_t NtHeaders = 0;        // offset of the NT headers in View
   std::uint32_t ResourceSection = 0;  // index of the resource section in the section table
+  DebugDirectoryPlace DebugDirectory;
   std::unique_ptr<TResItem> Root;
 };
 

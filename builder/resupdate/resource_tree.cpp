@@ -1,4 +1,5 @@
 // The update handle, the resource tree read from a module, and the changes made to it.
+#include <algorithm>
 #include <bit>
 #include <initializer_list>
 #include <map>
@@ -27,13 +28,25 @@ using pe::Get32;
 // Real modules nest three directories deep; a file that goes much further is broken.
 constexpr int kMaxDirectoryDepth = 8;
 
+// Entries may share a name string or a data entry, so a small section can describe a
+// tree far larger than itself (one long name behind every entry). The tree read may take
+// this many times the section's size; real modules need a small fraction of it.
+constexpr std::uint64_t kTreeBytesPerSectionByte = 64;
+constexpr std::uint64_t kTreeBytesAllowance = 1 << 20;
+
 // Reads a resource directory from the section's raw data, trusting nothing in it: every
 // table, name and datum must lie inside the section, and no directory may be reached
 // twice (which also rules out cycles).
 class TreeReader {
  public:
   TreeReader(const std::uint8_t* section, std::uint32_t size, std::uint32_t rva)
-      : section_(section), size_(size), rva_(rva) {}
+      : section_(section),
+        size_(size),
+        rva_(rva),
+        budget_(kTreeBytesPerSectionByte * size + kTreeBytesAllowance) {}
+
+  // Whether reading stopped because the tree would outgrow what the section can hold.
+  bool TooLarge() const { return tooLarge_; }
 
   bool ReadDirectory(TResItem& dir, std::uint32_t offset, int depth) {
     if (depth > kMaxDirectoryDepth || !visited_.insert(offset).second) return false;
@@ -60,6 +73,7 @@ class TreeReader {
       // The counts say which entries are named; the entries must agree.
       const bool isNamed = (nameField & pe::kHighBit) != 0;
       if (isNamed != (i < named)) return false;
+      if (!Spend(sizeof(TResItem))) return false;
       auto child = std::make_unique<TResItem>();
       if (isNamed) {
         if (!ReadDirName(nameField & ~pe::kHighBit, child->Name)) return false;
@@ -81,11 +95,21 @@ class TreeReader {
     return offset <= size_ && length <= size_ - offset;
   }
 
-  bool ReadDirName(std::uint32_t offset, std::wstring& name) const {
+  bool Spend(std::uint64_t bytes) {
+    if (bytes > budget_) {
+      tooLarge_ = true;
+      return false;
+    }
+    budget_ -= bytes;
+    return true;
+  }
+
+  bool ReadDirName(std::uint32_t offset, std::wstring& name) {
     if (!Fits(offset, 2)) return false;
     const std::uint32_t length = Get16(section_ + offset);
     // An empty name would make a named entry that counts as a numeric one.
     if (length == 0 || !Fits(offset + 2ull, 2ull * length)) return false;
+    if (!Spend(std::uint64_t{sizeof(wchar_t)} * length)) return false;
     name.resize(length);
     for (std::uint32_t i = 0; i < length; ++i)
       name[i] = static_cast<wchar_t>(Get16(section_ + offset + 2 + 2 * i));
@@ -109,12 +133,55 @@ class TreeReader {
   const std::uint8_t* section_;
   std::uint32_t size_;
   std::uint32_t rva_;
+  std::uint64_t budget_;
+  bool tooLarge_ = false;
   std::unordered_set<std::uint32_t> visited_;
 };
 
+bool Overlaps(std::uint64_t a, std::uint64_t aLength, std::uint64_t b, std::uint64_t bLength) {
+  return aLength > 0 && bLength > 0 && a < b + bLength && b < a + aLength;
+}
+
+// What the writer moves and adjusts around the resource section must be where the
+// headers say, or the rewrite would overwrite or "adjust" bytes that are something else:
+// no other section's raw data may share the resource section's bytes, and the debug
+// directory must be whole entries inside one section's raw data (not the resource
+// section, which is replaced).
+std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t size,
+                                         std::uint32_t ntHeaders, std::uint32_t sections,
+                                         std::uint32_t resourceIndex, DebugDirectoryPlace& debugPlace) {
+  const SectionInfo r = ReadSectionInfo(file, ntHeaders, resourceIndex);
+  for (std::uint32_t j = 0; j < sections; ++j) {
+    const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
+    if (j != resourceIndex && s.PointerToRawData != 0 &&
+        Overlaps(s.PointerToRawData, s.SizeOfRawData, r.PointerToRawData, r.SizeOfRawData))
+      return common::kErrorBadExeFormat;
+  }
+
+  const std::uint8_t* debug = file + ntHeaders + pe::kDataDirectory + 8 * pe::kDebugDirectory;
+  const std::uint32_t address = Get32(debug);
+  const std::uint64_t entries = Get32(debug + 4) / pe::kDebugEntrySize;
+  debugPlace = {};
+  if (entries == 0) return common::kErrorSuccess;
+  const std::uint64_t length = entries * pe::kDebugEntrySize;
+  for (std::uint32_t j = 0; j < sections; ++j) {
+    const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
+    if (address < s.VirtualAddress || address - s.VirtualAddress >= std::max(s.VirtualSize, s.SizeOfRawData))
+      continue;
+    const std::uint64_t inSection = address - s.VirtualAddress;
+    if (j == resourceIndex || s.PointerToRawData == 0 || inSection + length > s.SizeOfRawData ||
+        s.PointerToRawData + inSection + length > size)
+      return common::kErrorBadExeFormat;
+    debugPlace.offset = s.PointerToRawData + inSection;
+    debugPlace.entries = static_cast<std::uint32_t>(entries);
+    return common::kErrorSuccess;
+  }
+  return common::kErrorBadExeFormat;
+}
+
 // Finds the resource section of a mapped module; 0 or the Win32 code of the failure.
 std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size, std::uint32_t& ntHeaders,
-                                    std::uint32_t& sectionIndex) {
+                                    std::uint32_t& sectionIndex, DebugDirectoryPlace& debugPlace) {
   const auto nt = GetNtHeaders(file, size);
   if (!nt) return common::kErrorBadExeFormat;
   ntHeaders = *nt;
@@ -146,7 +213,7 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
         std::uint64_t{s.PointerToRawData} + s.SizeOfRawData > size)
       return common::kErrorBadExeFormat;
     sectionIndex = i;
-    return common::kErrorSuccess;
+    return CheckAroundResourceSection(file, size, ntHeaders, sections, i, debugPlace);
   }
   return common::kErrorFileNotFound;
 }
@@ -346,7 +413,7 @@ TResItem::~TResItem() {
   // Siblings are released one after the other, not by recursion along Next.
   std::unique_ptr<TResItem> next = std::move(Next);
   while (next) next = std::move(next->Next);
-  if (SpillFile) SpillFile->Release();
+  if (SpillFile) SpillFile->Release(SpillOffset, Size);
 }
 
 bool TResSpill::Append(const TResItem& owner, const void* bytes, std::uint32_t size, std::uint64_t& offset) {
@@ -356,31 +423,72 @@ bool TResSpill::Append(const TResItem& owner, const void* bytes, std::uint32_t s
                               common::FileCreation::CreateAlways);
     if (!File) return false;
     End = 0;
+    Free.clear();
   }
-  // A write that failed half-way is overwritten by the next one.
-  if (!File.Seek(End) || !File.Write(bytes, size)) {
-    if (Users == 0) Release();
+  // The smallest freed extent that takes the bytes, else the end of the file.
+  auto fit = Free.end();
+  for (auto it = Free.begin(); it != Free.end(); ++it)
+    if (it->second >= size && (fit == Free.end() || it->second < fit->second)) fit = it;
+  const std::uint64_t at = fit != Free.end() ? fit->first : End;
+  // A write that failed half-way is overwritten by a later one.
+  if (!File.Seek(at) || !File.Write(bytes, size)) {
+    if (Users == 0) Discard();
     return false;
   }
-  offset = End;
-  End += size;
+  if (fit != Free.end()) {
+    const std::uint64_t rest = fit->second - size;
+    Free.erase(fit);
+    if (rest > 0) Free.emplace(at + size, rest);
+  } else {
+    End += size;
+  }
+  offset = at;
   ++Users;
   return true;
 }
 
-void TResSpill::Release() {
+void TResSpill::Release(std::uint64_t offset, std::uint64_t size) {
   if (Users > 0) --Users;
-  if (Users > 0 || !File) return;
+  if (Users == 0) {
+    Discard();
+    return;
+  }
+  // Merge the extent with its free neighbours; what ends the file is cut off.
+  auto next = Free.lower_bound(offset);
+  if (next != Free.end() && next->first == offset + size) {
+    size += next->second;
+    next = Free.erase(next);
+  }
+  if (next != Free.begin()) {
+    auto previous = std::prev(next);
+    if (previous->first + previous->second == offset) {
+      offset = previous->first;
+      size += previous->second;
+      Free.erase(previous);
+    }
+  }
+  if (offset + size < End) {
+    Free.emplace(offset, size);
+    return;
+  }
+  End = offset;
+  const std::uint32_t error = common::GetLastError();
+  File.SetSize(End);  // only gives the disk space back; the file works either way
+  common::SetLastError(error);
+}
+
+void TResSpill::Discard() {
+  Users = 0;
+  End = 0;
+  Free.clear();
+  if (!File) return;
   const std::uint32_t error = common::GetLastError();
   File.Close();
   common::RemoveFile(FileName);
   common::SetLastError(error);
 }
 
-TResSpill::~TResSpill() {
-  Users = 0;
-  Release();
-}
+TResSpill::~TResSpill() { Discard(); }
 
 void FreeResourceTree(TResLink& List) {
   while (List) {
@@ -419,7 +527,8 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
       // Offsets inside a module are 32-bit and the file is rewritten whole.
       error = common::kErrorFileTooLarge;
     } else {
-      error = LocateResourceSection(h->View.data(), h->View.size(), h->NtHeaders, h->ResourceSection);
+      error = LocateResourceSection(h->View.data(), h->View.size(), h->NtHeaders, h->ResourceSection,
+                                    h->DebugDirectory);
     }
     if (error == common::kErrorSuccess) {
       h->Root = std::make_unique<TResItem>();
@@ -427,7 +536,8 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
       if (DeleteExisting == kResFalse) {
         const SectionInfo s = ReadSectionInfo(h->View.data(), h->NtHeaders, h->ResourceSection);
         TreeReader reader(h->View.data() + s.PointerToRawData, s.SizeOfRawData, s.VirtualAddress);
-        if (!reader.ReadDirectory(*h->Root, 0, 0)) error = common::kErrorInvalidData;
+        if (!reader.ReadDirectory(*h->Root, 0, 0))
+          error = reader.TooLarge() ? common::kErrorNotEnoughMemory : common::kErrorInvalidData;
       }
     }
     if (error == common::kErrorSuccess) return h.release();

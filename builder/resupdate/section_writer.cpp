@@ -1,9 +1,10 @@
 // EndResourceUpdate: lays the tree out as a new resource section and writes the module
 // with it.
 //
-// The new module is written beside the old one and then renamed over it, so whatever
-// fails on the way (a full disk, an unreadable spill file, a refused rename) leaves the
-// old file exactly as it was. Every resource's bytes are copied once, straight into
+// The new module is written beside the old one and then takes its place (see
+// common::FileReplacement), so whatever fails on the way (a full disk, an unreadable spill
+// file, a refused rename) leaves the old file exactly as it was, and the module keeps its
+// attributes, links and names. Every resource's bytes are copied once, straight into
 // their place in the new file, and the checksum is summed while the bytes go out.
 #include <algorithm>
 #include <bit>
@@ -267,6 +268,10 @@ bool BuildResourceImage(std::uint32_t rva, TResItem& root, SectionImage& image) 
   return true;
 }
 
+// A header field that the move would take beyond 32 bits: the module is not one the
+// writer can rewrite, and it stays as it was.
+struct FieldOutOfRange {};
+
 // How the module changes around its resource section.
 struct Move {
   std::uint32_t sectionIndex;
@@ -275,15 +280,22 @@ struct Move {
   std::uint32_t tailStart;  // first byte behind the old raw data
   std::uint32_t newSize;    // N
   std::uint32_t newRawSize;
+
   std::int64_t rawDelta;
   std::int64_t virtDelta;
 
   // Whether a file offset lies behind the section and so moves with the tail; 0 means
   // "no data" and stays.
   bool InTail(std::uint32_t offset) const { return offset != 0 && offset >= tailStart; }
-  std::uint32_t MovedRaw(std::uint32_t offset) const { return static_cast<std::uint32_t>(offset + rawDelta); }
+  std::uint32_t MovedRaw(std::uint32_t offset) const {
+    const std::int64_t moved = offset + rawDelta;
+    if (moved < 0 || moved > 0xFFFFFFFF) throw FieldOutOfRange();
+    return static_cast<std::uint32_t>(moved);
+  }
   std::uint32_t MovedVirt(std::uint32_t address) const {
-    return static_cast<std::uint32_t>(address + virtDelta);
+    const std::int64_t moved = address + virtDelta;
+    if (moved < 0 || moved > 0xFFFFFFFF) throw FieldOutOfRange();
+    return static_cast<std::uint32_t>(moved);
   }
 };
 
@@ -294,7 +306,7 @@ void AddTo(std::uint8_t* field, std::int64_t delta) {
 // The header fields that the new section size changes, in a copy of the headers.
 void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
   AddTo(nt + pe::kSizeOfInitializedData, m.rawDelta);
-  AddTo(nt + pe::kSizeOfImage, m.virtDelta);
+  Put32(nt + pe::kSizeOfImage, m.MovedVirt(Get32(nt + pe::kSizeOfImage)));
   std::uint8_t* dirs = nt + pe::kDataDirectory;
   Put32(dirs + 8 * pe::kResourceDirectory + 4, m.newSize);
 
@@ -334,38 +346,18 @@ void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
 }
 
 // Debug directory entries whose data lie behind the section: their file offsets (and
-// addresses) as patches for the new file. The directory itself may lie before or
-// behind the section; inside it, it is gone with the old section.
-std::vector<Patch> DebugPatches(const std::uint8_t* file, std::uint64_t fileSize, std::uint32_t ntHeaders,
-                                std::uint32_t sections, const Move& m) {
+// addresses) as patches for the new file. BeginResourceUpdate made sure that the
+// directory is whole entries outside the resource section.
+std::vector<Patch> DebugPatches(const std::uint8_t* file, const DebugDirectoryPlace& place, const Move& m) {
   std::vector<Patch> patches;
-  const std::uint8_t* debug = file + ntHeaders + pe::kDataDirectory + 8 * pe::kDebugDirectory;
-  const std::uint32_t address = Get32(debug);
-  const std::uint32_t size = Get32(debug + 4);
-  if (size == 0) return patches;
-  std::uint32_t holder = sections;
-  for (std::uint32_t j = 0; j < sections; ++j) {
-    const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
-    const bool last = j + 1 == sections;
-    if (s.VirtualAddress <= address &&
-        (last || ReadSectionInfo(file, ntHeaders, j + 1).VirtualAddress > address)) {
-      holder = j;
-      break;
-    }
-  }
-  if (holder == sections || holder == m.sectionIndex) return patches;
-  const SectionInfo s = ReadSectionInfo(file, ntHeaders, holder);
-  if (s.PointerToRawData == 0) return patches;
-  const std::uint64_t start = std::uint64_t{s.PointerToRawData} + (address - s.VirtualAddress);
-  for (std::uint32_t k = 0; k < size / pe::kDebugEntrySize; ++k) {
-    const std::uint64_t entry = start + std::uint64_t{pe::kDebugEntrySize} * k;
-    if (entry + pe::kDebugEntrySize > fileSize) break;
-    if (entry + pe::kDebugEntrySize > m.rawStart && entry < m.tailStart) continue;
-    const std::uint64_t newEntry = entry < m.rawStart ? entry : entry + m.rawDelta;
-    const std::uint32_t dataOffset = Get32(file + entry + pe::kDebugPointerToRawData);
+  const std::uint64_t newStart = place.offset < m.rawStart ? place.offset : place.offset + m.rawDelta;
+  for (std::uint32_t k = 0; k < place.entries; ++k) {
+    const std::uint8_t* entry = file + place.offset + std::uint64_t{pe::kDebugEntrySize} * k;
+    const std::uint64_t newEntry = newStart + std::uint64_t{pe::kDebugEntrySize} * k;
+    const std::uint32_t dataOffset = Get32(entry + pe::kDebugPointerToRawData);
     if (!m.InTail(dataOffset)) continue;
     patches.push_back({newEntry + pe::kDebugPointerToRawData, m.MovedRaw(dataOffset)});
-    const std::uint32_t dataAddress = Get32(file + entry + pe::kDebugAddressOfRawData);
+    const std::uint32_t dataAddress = Get32(entry + pe::kDebugAddressOfRawData);
     if (dataAddress != 0)
       patches.push_back({newEntry + pe::kDebugAddressOfRawData, m.MovedVirt(dataAddress)});
   }
@@ -383,8 +375,8 @@ bool PutLeaf(ModuleWriter& writer, TResItem& leaf) {
   return ok && writer.PutZeros(AlignUp64(leaf.Size, 4) - leaf.Size);
 }
 
-// Writes the new module to `tempName`; false with the last error set on any failure.
-bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
+// Writes the new module to `out`; false with the last error set on any failure.
+bool WriteNewModule(TResUpdateHandle& h, common::File& out) {
   const std::uint8_t* file = h.View.data();
   const std::uint64_t fileSize = h.View.size();
   const std::uint8_t* nt = file + h.NtHeaders;
@@ -420,10 +412,7 @@ bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
   std::vector<std::uint8_t> headers(file, file + tableEnd);
   FixHeaders(headers.data() + h.NtHeaders, sections, m);
 
-  common::File out = common::File::Open(tempName, common::FileAccess::ReadWrite, common::kShareNone,
-                                        common::FileCreation::CreateAlways);
-  if (!out) return false;
-  ModuleWriter writer(out, newFileSize, DebugPatches(file, fileSize, h.NtHeaders, sections, m));
+  ModuleWriter writer(out, newFileSize, DebugPatches(file, h.DebugDirectory, m));
   bool ok = writer.Put(headers.data(), headers.size()) &&
             writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
             writer.Put(image.directory.data(), image.directory.size());
@@ -435,8 +424,7 @@ bool WriteNewModule(TResUpdateHandle& h, const std::wstring& tempName) {
     Put32(checksum, static_cast<std::uint32_t>(writer.ChecksumWords() + newFileSize));
     ok = out.Seek(h.NtHeaders + pe::kCheckSum) && out.Write(checksum, 4);
   }
-  // Closing can still report a write error.
-  return out.Close() && ok;
+  return ok;
 }
 
 }  // namespace
@@ -456,22 +444,22 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
   if (Discard != kResFalse) return kResTrue;
 
   std::uint32_t error = common::kErrorSuccess;
-  std::wstring tempName;
   try {
-    tempName = TempFileNameIn(common::FolderPart(h->FileName), h->Root.get());
-    if (WriteNewModule(*h, tempName)) {
-      // The old module must be let go before the new one can take its name.
+    common::FileReplacement replacement;
+    if (replacement.Begin(h->FileName) && WriteNewModule(*h, replacement.Output())) {
+      // The old module must be let go before the new content can take its place.
       h->View.Unmap();
       h->FileHandle.Close();
-      if (common::MoveFileReplacing(tempName, h->FileName)) return kResTrue;
+      if (replacement.Commit(false)) return kResTrue;
     }
     error = common::GetLastError();
   } catch (const std::bad_alloc&) {
     error = common::kErrorNotEnoughMemory;
+  } catch (const FieldOutOfRange&) {
+    error = common::kErrorBadExeFormat;
   } catch (...) {
     error = common::kErrorGenFailure;
   }
-  if (!tempName.empty()) common::RemoveFile(tempName);
   h.reset();
   common::SetLastError(error == common::kErrorSuccess ? common::kErrorGenFailure : error);
   return kResFalse;

@@ -140,7 +140,8 @@ int wmain(int argc, wchar_t** argv) {
   row("ours", tOurs, FileSize(ours));
   row("system", tSystem, FileSize(system));
   row("copy", tCopy, -1);
-  if (!tOurs.empty() && !tSystem.empty()) std::printf("system / ours: %.2f\n", Median(tSystem) / Median(tOurs));
+  if (!tOurs.empty() && !tSystem.empty())
+    std::printf("system / ours: %.2f\n", Median(tSystem) / Median(tOurs));
   if (!tOurs.empty() && !tCopy.empty()) std::printf("ours / copy:   %.2f\n", Median(tOurs) / Median(tCopy));
   return 0;
 }

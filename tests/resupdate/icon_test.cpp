@@ -13,25 +13,6 @@ using namespace resupdate;
 
 const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
 
-// An icon file with one image per entry of `sizes`, each of distinct bytes.
-Bytes MakeIco(const std::vector<std::size_t>& sizes, std::uint32_t seed = 1) {
-  const std::size_t count = sizes.size();
-  Bytes ico(6 + 16 * count, 0);
-  Put16(ico, 2, 1);
-  Put16(ico, 4, static_cast<std::uint32_t>(count));
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::size_t e = 6 + 16 * i;
-    ico[e] = ico[e + 1] = static_cast<std::uint8_t>(16 * (i + 1));
-    Put16(ico, e + 4, 1);
-    Put16(ico, e + 6, 32);
-    Put32(ico, e + 8, static_cast<std::uint32_t>(sizes[i]));
-    Put32(ico, e + 12, static_cast<std::uint32_t>(ico.size()));
-    const Bytes image = Pattern(sizes[i], seed * 100 + static_cast<std::uint32_t>(i));
-    ico.insert(ico.end(), image.begin(), image.end());
-  }
-  return ico;
-}
-
 Bytes Image(const Bytes& ico, std::size_t i) {
   const std::size_t e = 6 + 16 * i;
   return Bytes(ico.begin() + Get32(ico, e + 12), ico.begin() + Get32(ico, e + 12) + Get32(ico, e + 8));

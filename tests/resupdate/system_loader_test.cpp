@@ -35,10 +35,18 @@ void ExpectSystemChecksum(const fs::path& path) {
   EXPECT_EQ(header, computed) << path;
 }
 
+std::string Describe(const wchar_t* typeOrName) {
+  if (IS_INTRESOURCE(typeOrName)) return std::to_string(reinterpret_cast<std::uintptr_t>(typeOrName));
+  std::string text;
+  for (const wchar_t* c = typeOrName; *c; ++c) text.push_back(*c < 0x80 ? static_cast<char>(*c) : '?');
+  return text;
+}
+
 void ExpectResources(HMODULE module, const std::vector<Expected>& expected) {
   for (const Expected& e : expected) {
     HRSRC found = FindResourceExW(module, e.type, e.name, e.language);
-    ASSERT_NE(found, nullptr) << "resource " << reinterpret_cast<std::uintptr_t>(e.name);
+    ASSERT_NE(found, nullptr) << "resource " << Describe(e.type) << "/" << Describe(e.name) << " error "
+                              << GetLastError();
     const DWORD size = SizeofResource(module, found);
     const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
     ASSERT_NE(data, nullptr);
@@ -111,6 +119,43 @@ TEST_F(SystemLoaderTest, WrittenModulesGiveTheirResourcesBackToTheLoader) {
   EXPECT_STREQ(text, L"BXW");
   EXPECT_EQ(LoadStringW(module, 2, text, 64), 6);
   EXPECT_STREQ(text, L"второй");
+  FreeLibrary(module);
+}
+
+// The loader finds names by binary search; every name the updater writes must be found,
+// including those that a locale's collation would put elsewhere ("_" among letters).
+TEST_F(SystemLoaderTest, TheLoaderFindsEveryName) {
+  const std::vector<std::vector<std::wstring>> nameSets = {
+      {L"A", L"B", L"C", L"DA", L"DB", L"DC", L"D_X", L"D_A"},
+      {L"B_1", L"BA", L"BB", L"BC", L"BD", L"BE", L"BF"},
+      {L"Z~", L"Z", L"Z1", L"ZETA", L"Z_", L"Z0", L"ZZ", L"ZA", L"Z-", L"Z9"},
+  };
+  for (const auto& names : nameSets) {
+    const fs::path path = Put("names.dll", TemplateModule());
+    Rewrite(path, [&](TResUpdateHandle* h) {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const Bytes bytes = Pattern(10 + i, static_cast<std::uint32_t>(i));
+        UpdateResourceEntry(h, Id(10), names[i].c_str(), 1049, bytes.data(),
+                            static_cast<std::uint32_t>(bytes.size()));
+      }
+    });
+    HMODULE module = LoadAsData(path);
+    ASSERT_NE(module, nullptr);
+    std::vector<Expected> expected;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      expected.push_back({RT_RCDATA, names[i].c_str(), 1049, Pattern(10 + i, static_cast<std::uint32_t>(i))});
+    ExpectResources(module, expected);
+    FreeLibrary(module);
+  }
+  const fs::path path = Put("types.dll", TemplateModule());
+  const std::vector<const wchar_t*> types = {L"WINE_REGISTRY", L"WINEX", L"TEXTFILE"};
+  const Bytes one = {1};
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    for (const wchar_t* type : types) UpdateResourceEntry(h, type, Id(1), 1049, one.data(), 1);
+  });
+  HMODULE module = LoadAsData(path);
+  ASSERT_NE(module, nullptr);
+  for (const wchar_t* type : types) ExpectResources(module, {{type, Id(1), 1049, one}});
   FreeLibrary(module);
 }
 

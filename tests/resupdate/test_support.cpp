@@ -15,8 +15,13 @@
 namespace resupdate_test {
 
 Bytes ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  Bytes bytes(static_cast<std::size_t>(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteBytes(const fs::path& path, const Bytes& bytes) {
@@ -62,6 +67,25 @@ void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
 void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
   b.at(at) = static_cast<std::uint8_t>(v);
   b.at(at + 1) = static_cast<std::uint8_t>(v >> 8);
+}
+
+// An icon file with one image per entry of `sizes`, each of distinct bytes.
+Bytes MakeIco(const std::vector<std::size_t>& sizes, std::uint32_t seed) {
+  const std::size_t count = sizes.size();
+  Bytes ico(6 + 16 * count, 0);
+  Put16(ico, 2, 1);
+  Put16(ico, 4, static_cast<std::uint32_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t e = 6 + 16 * i;
+    ico[e] = ico[e + 1] = static_cast<std::uint8_t>(16 * (i + 1));
+    Put16(ico, e + 4, 1);
+    Put16(ico, e + 6, 32);
+    Put32(ico, e + 8, static_cast<std::uint32_t>(sizes[i]));
+    Put32(ico, e + 12, static_cast<std::uint32_t>(ico.size()));
+    const Bytes image = Pattern(sizes[i], seed * 100 + static_cast<std::uint32_t>(i));
+    ico.insert(ico.end(), image.begin(), image.end());
+  }
+  return ico;
 }
 
 std::uint32_t ReferenceChecksum(const Bytes& module) {
@@ -245,7 +269,9 @@ std::vector<std::string> UpdaterTest::LeftoverTempFiles() const {
   for (const fs::path& dir : {folder_, temp_})
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (name.rfind("$vix$res", 0) == 0) found.push_back(name);
+      const bool replacement = name.find(".~") != std::string::npos && name.size() > 4 &&
+                               name.compare(name.size() - 4, 4, ".tmp") == 0;
+      if (name.rfind("$vix$res", 0) == 0 || replacement) found.push_back(name);
     }
   return found;
 }

@@ -46,6 +46,9 @@ struct Pe {
 inline constexpr std::uint32_t kVirtualSize = 8, kVirtualAddress = 12, kSizeOfRawData = 16,
                                kPointerToRawData = 20, kPointerToRelocations = 24, kPointerToLinenumbers = 28;
 
+// An icon file with one image per entry of `sizes`, each of distinct bytes.
+Bytes MakeIco(const std::vector<std::size_t>& sizes, std::uint32_t seed = 1);
+
 // The checksum computed here from its definition, word by word.
 std::uint32_t ReferenceChecksum(const Bytes& module);
 
@@ -88,7 +91,8 @@ class UpdaterTest : public ::testing::Test {
   fs::path Folder() const { return folder_; }
   fs::path TempDir() const { return temp_; }
   fs::path Put(const std::string& name, const Bytes& bytes);
-  // Names of the updater's temporary files in the temporary folder and beside modules.
+  // Names of the updater's temporary files in the temporary folder and beside modules
+  // (spill files, and the new content of a module being replaced).
   std::vector<std::string> LeftoverTempFiles() const;
 
  private:

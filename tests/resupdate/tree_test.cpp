@@ -140,6 +140,92 @@ TEST_F(TreeTest, BeginRefusesWhatItCannotUpdateAndLeavesTheFileAlone) {
   EXPECT_EQ(common::GetLastError(), common::kErrorFileNotFound);
 }
 
+// A resource section followed by a data section whose first bytes hold one debug entry.
+BuiltModule ModuleWithDebugEntry() {
+  FixtureModule plan;
+  plan.sections.push_back({".rsrc", 0, EmptyResourceSection()});
+  plan.sections.push_back({".rdata", 0, Bytes(0x200, 0)});
+  BuiltModule m = BuildModule(plan);
+  Put32(m.bytes, m.raw[1] + 24, m.raw[1] + 0x100);  // the entry's data, behind the resources
+  Put32(m.bytes, Pe(m.bytes).nt + 120 + 8 * 6, m.va[1]);
+  Put32(m.bytes, Pe(m.bytes).nt + 124 + 8 * 6, 28);
+  return m;
+}
+
+// Headers whose rewrite would change bytes that are not what they claim to be: Begin
+// refuses them (193) and the file stays as it was.
+TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
+  const BuiltModule good = ModuleWithDebugEntry();
+  const std::uint32_t nt = Pe(good.bytes).nt;
+  auto debugAt = [&](std::uint32_t address, std::uint32_t size) {
+    return Changed(good.bytes, [=](Bytes& m) {
+      Put32(m, nt + 120 + 8 * 6, address);
+      Put32(m, nt + 124 + 8 * 6, size);
+    });
+  };
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"a debug directory of almost 2 GB", debugAt(good.va[1], 0x7FFFFFF0)},
+      {"debug entries running out of their section", debugAt(good.va[1] + 0x200 - 20, 28)},
+      {"a debug directory inside the resources", debugAt(good.va[0] + 0x20, 28)},
+      {"a debug directory in no section", debugAt(0x9000, 28)},
+      {"a later section's raw data inside the resources",
+       Changed(good.bytes,
+               [&](Bytes& m) { Put32(m, nt + 248 + 40 + kPointerToRawData, good.raw[0] + 0x100); })},
+      {"a section's raw data reaching into the resources from before",
+       Changed(good.bytes,
+               [&](Bytes& m) { Put32(m, nt + 248 + 40 + kPointerToRawData, good.raw[0] - 0x100); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Put("bad.dll", c.bytes);
+    common::SetLastError(0);
+    EXPECT_EQ(BeginResourceUpdate(W(path).c_str(), kResFalse), nullptr);
+    EXPECT_EQ(common::GetLastError(), common::kErrorBadExeFormat);
+    EXPECT_EQ(ReadBytes(path), c.bytes);
+  }
+  // The sound module, and a size that is no whole number of entries, go through.
+  for (const std::uint32_t size : {28u, 28u + 27u}) {
+    const fs::path path = Put("good.dll", debugAt(good.va[1], size));
+    const Bytes data = Pattern(700, 1);
+    Rewrite(path, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 0, data.data(), 700); });
+    const Bytes out = ReadBytes(path);
+    EXPECT_EQ(Get32(out, Pe(out).Section(1, kPointerToRawData) + 24), good.raw[1] + 0x100 + 0x200);
+  }
+}
+
+// A small section can describe a huge tree: here 2048 entries share one name of 65535
+// characters, which read one by one would take gigabytes. Begin refuses it as too large
+// for memory instead of trying.
+TEST_F(TreeTest, ATreeFarLargerThanItsSectionIsRefused) {
+  constexpr std::uint32_t kEntries = 2048, kNameLength = 0xFFFF;
+  const std::uint32_t nameAt = 16 + 8 * kEntries, dataEntryAt = nameAt + 2 + 2 * kNameLength;
+  Bytes raw(dataEntryAt + 16 + 4, 0);
+  Put16(raw, 12, kEntries);
+  for (std::uint32_t i = 0; i < kEntries; ++i) {
+    Put32(raw, 16 + 8 * i, 0x80000000u | nameAt);
+    Put32(raw, 20 + 8 * i, dataEntryAt);
+  }
+  Put16(raw, nameAt, kNameLength);
+  for (std::uint32_t i = 0; i < kNameLength; ++i) Put16(raw, nameAt + 2 + 2 * i, 'N');
+  Put32(raw, dataEntryAt, 0x1000 + dataEntryAt + 16);
+  Put32(raw, dataEntryAt + 4, 4);
+  FixtureModule plan;
+  plan.sections.push_back({".rsrc", 0, raw});
+  const Bytes module = BuildModule(plan).bytes;
+  const fs::path path = Put("names.dll", module);
+  common::SetLastError(0);
+  EXPECT_EQ(BeginResourceUpdate(W(path).c_str(), kResFalse), nullptr);
+  EXPECT_EQ(common::GetLastError(), common::kErrorNotEnoughMemory);
+  EXPECT_EQ(ReadBytes(path), module);
+  // Without reading the tree, the module can still be emptied.
+  TResUpdateHandle* h = BeginResourceUpdate(W(path).c_str(), kResTrue);
+  EXPECT_NE(h, nullptr);
+  EndResourceUpdate(h, kResTrue);
+}
+
 TEST_F(TreeTest, AModuleBeingUpdatedCannotBeOpenedAgain) {
   const fs::path path = Put("t.dll", OneResourceModule());
   TResUpdateHandle* h = BeginResourceUpdate(W(path).c_str(), kResFalse);
@@ -204,6 +290,40 @@ TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
   EXPECT_EQ(ResourceKeys(ReadBytes(path)),
             (std::vector<std::string>{"PNG/1/0", "10/a/1049", "10/A/1049", "10/b/1049", "10/3/1033",
                                       "10/3/1049", "10/5/1049", "65535/1/0"}));
+}
+
+// Named entries stand in the order in which the system's loader searches them: by code
+// unit of the upper-cased name, so "_" (0x5F) comes after the capitals, whatever a
+// locale's collation says. Every build writes the same order.
+TEST_F(TreeTest, NamesAreOrderedAsTheLoaderSearchesThem) {
+  struct Case {
+    std::vector<std::wstring> added;
+    std::vector<std::string> written;
+  } cases[] = {
+      {{L"A", L"B", L"C", L"DA", L"DB", L"DC", L"D_X", L"D_A"},
+       {"A", "B", "C", "DA", "DB", "DC", "D_A", "D_X"}},
+      {{L"B_1", L"BA", L"BB", L"BC", L"BD", L"BE", L"BF"}, {"BA", "BB", "BC", "BD", "BE", "BF", "B_1"}},
+      {{L"b_1", L"Ba", L"BB", L"bc"}, {"Ba", "BB", "bc", "b_1"}},
+      {{L"ZETA", L"Z", L"Z1", L"Z~", L"ZZ"}, {"Z", "Z1", "ZETA", "ZZ", "Z~"}},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = Put("t.dll", TemplateModule());
+    const Bytes one = {1};
+    Rewrite(path, [&](TResUpdateHandle* h) {
+      for (const std::wstring& name : c.added) UpdateResourceEntry(h, Id(10), name.c_str(), 0, one.data(), 1);
+    });
+    std::vector<std::string> expected;
+    for (const std::string& name : c.written) expected.push_back(Key(10, name, 0));
+    EXPECT_EQ(ResourceKeys(ReadBytes(path)), expected);
+  }
+  const fs::path path = Put("t.dll", TemplateModule());
+  const Bytes one = {1};
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    for (const wchar_t* type : {L"WINE_REGISTRY", L"WINEX", L"TEXTFILE"})
+      UpdateResourceEntry(h, type, Id(1), 0, one.data(), 1);
+  });
+  EXPECT_EQ(ResourceKeys(ReadBytes(path)),
+            (std::vector<std::string>{"TEXTFILE/1/0", "WINEX/1/0", "WINE_REGISTRY/1/0"}));
 }
 
 TEST_F(TreeTest, ManyResourcesInAnyOrderEndUpSorted) {
@@ -327,6 +447,39 @@ TEST_F(TreeTest, AReplacedLeafHoldsOnlyItsLastBytes) {
     EXPECT_EQ(ListResources(ReadBytes(path)), expected);
     EXPECT_TRUE(LeftoverTempFiles().empty());
   }
+}
+
+// Replaced and deleted large leaves give their space in the spill file back: replacing
+// one resource 200 times keeps the file at a few times its size, not the sum of all.
+TEST_F(TreeTest, TheSpillFileReusesTheSpaceOfReplacedLeaves) {
+  constexpr std::uint32_t kSize = 100000;
+  const Bytes kept = Pattern(50000, 99);
+  const fs::path path = Put("t.dll", TemplateModule());
+  auto spillSize = [&] {
+    const std::vector<std::string> files = LeftoverTempFiles();
+    return files.size() == 1 ? fs::file_size(TempDir() / files[0]) : 0;
+  };
+  Bytes last;
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(1), 1049, kept.data(), 50000), kResTrue);
+    std::uintmax_t largest = 0;
+    for (std::uint32_t round = 0; round < 200; ++round) {
+      last = Pattern(kSize - round % 3, round);
+      ASSERT_EQ(
+          UpdateResourceEntry(h, Id(10), Id(2), 1049, last.data(), static_cast<std::uint32_t>(last.size())),
+          kResTrue);
+      largest = std::max(largest, spillSize());
+    }
+    EXPECT_LE(largest, 50000u + 3 * kSize);
+    // Once the leaf is deleted, the freed space ends the file and is cut off.
+    ASSERT_EQ(UpdateResourceEntry(h, Id(10), Id(2), 1049, nullptr, 0), kResTrue);
+    EXPECT_EQ(spillSize(), 50000u);
+    ASSERT_EQ(
+        UpdateResourceEntry(h, Id(10), Id(2), 1049, last.data(), static_cast<std::uint32_t>(last.size())),
+        kResTrue);
+  });
+  EXPECT_EQ(ListResources(ReadBytes(path)), (ResourceList{{"10/1/1049", kept}, {"10/2/1049", last}}));
+  EXPECT_TRUE(LeftoverTempFiles().empty());
 }
 
 TEST_F(TreeTest, TemporaryFileNamesCarryProcessAndItem) {

@@ -136,6 +136,35 @@ TEST_F(WriterTest, GrowingBeyondTheRawSizeMovesTheTail) {
   EXPECT_EQ(back, TemplateModule());
 }
 
+// File offsets beyond the file still move with the tail, but one that would pass 4 GB
+// makes the update fail and leaves the module alone.
+TEST_F(WriterTest, AFileOffsetThatWouldLeave32BitsIsRefused) {
+  struct Case {
+    std::uint32_t symbols;
+    bool written;
+  } cases[] = {{0xFFFFFD00, true}, {0xFFFFFF00, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbols);
+    Bytes before = TemplateModule();
+    Put32(before, Pe(before).nt + 12, c.symbols);
+    const fs::path module = Put("t.dll", before);
+    const Bytes data = Pattern(600, 1);
+    TResUpdateHandle* h = BeginResourceUpdate(W(module).c_str(), kResFalse);
+    ASSERT_NE(h, nullptr);
+    UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 600);
+    EXPECT_EQ(EndResourceUpdate(h, kResFalse), c.written ? kResTrue : kResFalse);
+    const std::uint32_t error = common::GetLastError();
+    const Bytes out = ReadBytes(module);
+    if (c.written) {
+      EXPECT_EQ(Pe(out).SymbolTable(), c.symbols + 512);
+    } else {
+      EXPECT_EQ(error, common::kErrorBadExeFormat);
+      EXPECT_EQ(out, before);
+    }
+    EXPECT_TRUE(LeftoverTempFiles().empty());
+  }
+}
+
 // A module whose resource section is followed by a section with contents (holding the
 // base relocations and a debug directory), a section without raw data, and a COFF
 // symbol table behind everything.
