@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/file_system.h"
 #include "common/text_codec.h"
 
 namespace common {
@@ -81,6 +82,11 @@ std::vector<std::uint8_t> EncodeUtf16LeText(std::wstring_view text) {
 }
 
 std::wstring ReadTextFile(const std::wstring& fileName) { return DecodeText(ReadFileBytes(fileName)); }
+
+void ReplaceFileBytes(const std::wstring& fileName, std::span<const std::uint8_t> bytes) {
+  if (!ReplaceFileContent(fileName, bytes.data(), bytes.size()))
+    throw FileCreateError(fileName, SystemErrorText(GetLastError()));
+}
 
 void WriteTextFile(const std::wstring& fileName, std::wstring_view text) {
   ReplaceFileBytes(fileName, EncodeUtf16LeText(text));

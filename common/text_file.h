@@ -52,9 +52,9 @@ std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName);
 // ReadFileBytes, then DecodeText.
 std::wstring ReadTextFile(const std::wstring& fileName);
 
-// Writes the bytes to a new file beside fileName and moves it over fileName only when
-// every byte reached the disk. Throws FileCreateError; an existing file of that name is
-// then as it was, and no temporary file is left behind.
+// Replaces the file's content with the bytes through ReplaceFileContent (whole or not at
+// all; attributes and links kept). Throws FileCreateError; an existing file of that name
+// is then as it was, and no temporary file is left behind.
 void ReplaceFileBytes(const std::wstring& fileName, std::span<const std::uint8_t> bytes);
 
 // EncodeUtf16LeText, then ReplaceFileBytes.

@@ -37,27 +37,6 @@ class FileDescriptor {
   int fd_;
 };
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (written == 0) errno = EIO;
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-mode_t NewFileMode(const std::string& target) {
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) return existing.st_mode & 07777;
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
 }  // namespace
 
 std::wstring FullFileName(const std::wstring& fileName) {
@@ -81,30 +60,6 @@ std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
   return bytes;
-}
-
-void ReplaceFileBytes(const std::wstring& fileName, std::span<const std::uint8_t> bytes) {
-  const std::string target = NativeName(FullFileName(fileName));
-  std::string temporary = target + ".XXXXXX";
-  FileDescriptor file(::mkstemp(temporary.data()));
-  if (!file.Valid()) throw FileCreateError(fileName, SystemReason(errno));
-
-  // The new file must be whole on the disk before it takes the old one's place.
-  bool done = ::fchmod(file.Get(), NewFileMode(target)) == 0 && WriteAll(file.Get(), bytes) &&
-              ::fsync(file.Get()) == 0;
-  int error = done ? 0 : errno;
-  if (!file.Close() && done) {
-    done = false;
-    error = errno;
-  }
-  if (done && ::rename(temporary.c_str(), target.c_str()) != 0) {
-    done = false;
-    error = errno;
-  }
-  if (!done) {
-    ::unlink(temporary.c_str());
-    throw FileCreateError(fileName, SystemReason(error));
-  }
 }
 
 }  // namespace common

@@ -45,16 +45,6 @@ std::wstring SystemReason(DWORD error) {
   return reason;
 }
 
-bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes = bytes.subspan(written);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::wstring FullFileName(const std::wstring& fileName) {
@@ -85,38 +75,6 @@ std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
   return bytes;
-}
-
-void ReplaceFileBytes(const std::wstring& fileName, std::span<const std::uint8_t> bytes) {
-  const std::wstring target = FullFileName(fileName);
-  static unsigned counter = 0;
-  std::wstring temporary;
-  FileHandle file;
-  for (int attempt = 0; attempt < 100 && !file.Valid(); ++attempt) {
-    temporary =
-        target + L".~" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(counter++) + L".tmp";
-    file.Reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                           nullptr));
-    if (!file.Valid() && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  if (!file.Valid()) throw FileCreateError(fileName, SystemReason(GetLastError()));
-
-  // The new file must be whole on the disk before it takes the old one's place.
-  bool done = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
-  DWORD error = done ? ERROR_SUCCESS : GetLastError();
-  if (!file.Close() && done) {
-    done = false;
-    error = GetLastError();
-  }
-  if (done &&
-      !MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    done = false;
-    error = GetLastError();
-  }
-  if (!done) {
-    DeleteFileW(temporary.c_str());
-    throw FileCreateError(fileName, SystemReason(error));
-  }
 }
 
 }  // namespace common

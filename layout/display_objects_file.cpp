@@ -399,9 +399,7 @@ void TDisplayObjects::SaveToFile(const std::wstring& fileName) const {
   root.AddBoolean(L"ShowDelimiter", ShowDelimiter);
   FCompactViewProps->SaveToJSON(root);
   FFullViewProps->SaveToJSON(root);
-  const std::vector<std::uint8_t> bytes = common::EncodeUtf16LeText(GenerateJson(root));
-  if (!common::ReplaceFileContent(fileName, bytes.data(), bytes.size()))
-    throw common::FileCreateError(fileName, common::SystemErrorText(common::GetLastError()));
+  common::WriteTextFile(fileName, GenerateJson(root));
 }
 
 }  // namespace layout
