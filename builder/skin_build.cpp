@@ -73,16 +73,17 @@ std::vector<std::uint8_t> ReadWholeFile(const std::wstring& path) {
   common::File file = common::File::Open(path, common::FileAccess::Read, common::kShareRead,
                                          common::FileCreation::OpenExisting);
   std::uint64_t size = 0;
-  if (!file || !file.Size(size)) throw common::FileOpenError(path, SystemMessage(common::GetLastError()));
+  if (!file || !file.Size(size))
+    throw common::FileOpenError(path, common::SystemErrorText(common::GetLastError()));
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   if (!bytes.empty() && !file.ReadExact(bytes.data(), bytes.size()))
-    throw common::FileOpenError(path, SystemMessage(common::GetLastError()));
+    throw common::FileOpenError(path, common::SystemErrorText(common::GetLastError()));
   return bytes;
 }
 
 void WriteTemplateCopy(const std::wstring& outPath, std::span<const std::uint8_t> module) {
   const auto fail = [&outPath] {
-    throw common::FileCreateError(outPath, SystemMessage(common::GetLastError()));
+    throw common::FileCreateError(outPath, common::SystemErrorText(common::GetLastError()));
   };
   if (!ForceDirectories(ExtractFilePath(outPath))) fail();
   common::File file = common::File::Open(outPath, common::FileAccess::ReadWrite, common::kShareNone,
@@ -104,7 +105,7 @@ class TScriptCompiler {
 
  private:
   void ReportError(const std::wstring& what, std::uint32_t code) const {
-    context_.Log(what + L": " + (code ? SystemMessage(code) : std::wstring(L"unknown error")));
+    context_.Log(what + L": " + (code ? common::SystemErrorText(code) : std::wstring(L"unknown error")));
   }
   void FileLine(const std::wstring& tok1, const std::wstring& tok3, bool icon);
 
@@ -224,7 +225,7 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode) {
   resupdate::TResUpdateHandle* handle = context.Updater->Begin(outPath);
   if (!handle) {
     const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot open \"" + outPath + L"\" for update: " + SystemMessage(code));
+    context.Log(L"cannot open \"" + outPath + L"\" for update: " + common::SystemErrorText(code));
     return;
   }
   bool linesStarted = false;
@@ -241,7 +242,8 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode) {
   }
   if (!context.Updater->End(handle, usedMode)) {
     const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot write \"" + outPath + L"\": " + (code ? SystemMessage(code) : L"unknown error"));
+    context.Log(L"cannot write \"" + outPath + L"\": " +
+                (code ? common::SystemErrorText(code) : L"unknown error"));
     return;
   }
   context.Log(L"done!");

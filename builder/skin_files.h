@@ -28,9 +28,6 @@ bool RemoveDir(const std::wstring& path);
 bool CopyFileReplacing(const std::wstring& from, const std::wstring& to);
 bool DeleteFileAt(const std::wstring& path);
 
-// The system's text for a Win32 error code, without a trailing full stop or line break.
-std::wstring SystemMessage(std::uint32_t code);
-
 // The full path of the running program; empty when the system does not give it.
 std::wstring GetExeFileName();
 

@@ -73,29 +73,6 @@ bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
 
 bool DeleteFileAt(const std::wstring& path) { return common::RemoveFile(path); }
 
-std::wstring SystemMessage(std::uint32_t code) {
-  switch (code) {
-    case common::kErrorFileNotFound:
-      return L"The system cannot find the file specified";
-    case common::kErrorPathNotFound:
-      return L"The system cannot find the path specified";
-    case common::kErrorAccessDenied:
-      return L"Access is denied";
-    case common::kErrorNotEnoughMemory:
-      return L"Not enough memory resources are available to process this command";
-    case common::kErrorInvalidData:
-      return L"The data is invalid";
-    case common::kErrorSharingViolation:
-      return L"The process cannot access the file because it is being used by another process";
-    case common::kErrorDiskFull:
-      return L"There is not enough space on the disk";
-    case common::kErrorBadExeFormat:
-      return L"The file is not a valid Win32 application";
-    default:
-      return L"System error " + std::to_wstring(code);
-  }
-}
-
 std::wstring GetExeFileName() {
   // The link's target, in a buffer that grows as GetModuleFileNameW's would.
   std::vector<char> narrow(4096);

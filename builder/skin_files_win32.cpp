@@ -40,17 +40,6 @@ bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
 
 bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
 
-std::wstring SystemMessage(std::uint32_t code) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-  std::wstring text = length ? std::wstring(buffer, length) : L"System error " + std::to_wstring(code);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
-  return text;
-}
-
 std::wstring GetExeFileName() {
   return ReadGrowingText([](wchar_t* buffer, std::uint32_t capacity) -> std::uint32_t {
     return GetModuleFileNameW(GetModuleHandleW(nullptr), buffer, capacity);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/file_system.h"
 #include "common/text_file.h"
 
 namespace common {
@@ -33,18 +34,6 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// The system's text for an error code, without the trailing line break and full stop.
-std::wstring SystemReason(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      error, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-  std::wstring reason = length ? std::wstring(buffer, length) : L"System error " + std::to_wstring(error);
-  if (buffer) LocalFree(buffer);
-  while (!reason.empty() && (reason.back() <= L' ' || reason.back() == L'.')) reason.pop_back();
-  return reason;
-}
-
 }  // namespace
 
 std::wstring FullFileName(const std::wstring& fileName) {
@@ -60,7 +49,7 @@ std::wstring FullFileName(const std::wstring& fileName) {
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {
   FileHandle file(CreateFileW(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.Valid()) throw FileOpenError(fileName, SystemReason(GetLastError()));
+  if (!file.Valid()) throw FileOpenError(fileName, SystemErrorText(GetLastError()));
   LARGE_INTEGER size{};
   std::vector<std::uint8_t> bytes;
   if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 &&
@@ -70,7 +59,7 @@ std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr))
-      throw FileOpenError(fileName, SystemReason(GetLastError()));
+      throw FileOpenError(fileName, SystemErrorText(GetLastError()));
     if (got == 0) break;
     bytes.insert(bytes.end(), buffer, buffer + got);
   }

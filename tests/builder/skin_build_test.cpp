@@ -3,6 +3,7 @@
 #include <map>
 
 #include "builder/skin_files.h"
+#include "common/file_system.h"
 #include "common/text_codec.h"
 #include "common/text_file.h"
 #include "tests/builder/build_test_support.h"
@@ -287,8 +288,8 @@ TEST_F(BuildTest, UpdaterFailuresAreLoggedWithTheSystemsMessageAndNoDone) {
   PutFile("i.ico", IconFile(1));
   Script("social.rc", "1 RCDATA \"a.png\"\n2 ICON \"i.ico\"\n3 RCDATA \"a.png\"\n");
   const std::wstring out = builder::JoinPath(ProgramFolder(), L"_skin\\social_pics.dll");
-  const std::wstring denied = builder::SystemMessage(common::kErrorAccessDenied);
-  const std::wstring full = builder::SystemMessage(common::kErrorDiskFull);
+  const std::wstring denied = common::SystemErrorText(common::kErrorAccessDenied);
+  const std::wstring full = common::SystemErrorText(common::kErrorDiskFull);
   struct Case {
     FailingUpdater::Op op;
     std::vector<std::wstring> lines;
@@ -320,7 +321,7 @@ TEST_F(BuildTest, UpdaterFailuresAreLoggedWithTheSystemsMessageAndNoDone) {
   RunBuild();
   EXPECT_EQ(Log, ExpectedFrame(ProgramFolder(), {{6,
                                                   {L"cannot store the icon \"i.ico\": " +
-                                                       builder::SystemMessage(common::kErrorInvalidData),
+                                                       common::SystemErrorText(common::kErrorInvalidData),
                                                    L"done!"}}}));
 }
 
