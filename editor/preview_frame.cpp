@@ -144,9 +144,9 @@ void TNimbrelEditorForm::RepaintPreview() { pbDrawingAreaPaint(this); }
 void TNimbrelEditorForm::LoadSkinColors(const std::wstring& FileName) {
   TPrivateProfileIni ini(FileName);
   ReadSkinColors(ini, FSkinColors);
-  // Colour 51 would be the paint box's own colour, which is never painted: a pass
-  // covers the paint box whole, and the toolkit's paint box shows its parent's
-  // background where nothing is drawn. So it is only held.
+  // The paint box's own colour is never painted (a pass covers the box whole), but it
+  // is the skin's colour for this area, so the box holds it.
+  pbDrawingArea->SetColor(FSkinColors.Color(51));
 }
 
 void TNimbrelEditorForm::btnMagicClick(ui::TObject*) {}

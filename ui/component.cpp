@@ -536,6 +536,11 @@ TColor TControl::Color() const {
   return parent_ ? parent_->Color() : clBtnFace;
 }
 
+void TControl::SetColor(TColor color) {
+  color_ = color;
+  if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+}
+
 bool TControl::Focused() const { return handle_ && GetFocus() == handle_; }
 void TControl::SetFocus() {
   if (handle_) ::SetFocus(handle_);

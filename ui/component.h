@@ -131,6 +131,8 @@ class TControl : public TComponent {
   void SetConstraints(const TSizeConstraints& constraints);
   const TFontSpec& Font() const;
   TColor Color() const;
+  // Its own colour from now on (no longer its parent's); repainted.
+  void SetColor(TColor color);
   // The position among its siblings when Tab moves the focus; -1 when not given.
   int TabOrder() const { return tabOrder_; }
 

@@ -475,10 +475,12 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
   WritePrivateProfileStringW(L"VelmoraColors", L"13", L"203040", ini.c_str());
   WritePrivateProfileStringW(L"VelmoraColors", L"14", L"E0D0C0", ini.c_str());
   WritePrivateProfileStringW(L"VelmoraColors", L"15", L"FF8800", ini.c_str());
+  WritePrivateProfileStringW(L"VelmoraColors", L"51", L"102030", ini.c_str());
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());
 
   ASSERT_EQ(form_->LoadGraphModule(module.wstring()), 0);
   form_->LoadSkinColors(ini);
+  EXPECT_EQ(form_->pbDrawingArea->Color(), RGBValue(0x10, 0x20, 0x30));  // held, never painted
   form_->FObjects = std::make_unique<layout::TDisplayObjects>();
   form_->FObjects->FCompactViewProps->LoadDefaults();
   form_->FObjects->FFullViewProps->LoadDefaults();
