@@ -16,6 +16,7 @@
 #include "editor/main_form.h"
 #include "editor/window_language.h"
 #include "main_window_controls.inc"
+#include "tests/support/window_test_support.h"
 #include "ui/application.h"
 #include "ui/resources.h"
 
@@ -34,17 +35,6 @@ bool ReadNamedDescription(const std::string& resourceName, HMODULE module, ui::T
   ui::ReadComponentFromText(*text, form);
   return true;
 }
-
-class Environment : public testing::Environment {
- public:
-  void SetUp() override {
-    ui::Application.Initialize();
-    ui::Application.OnException = [](const std::wstring& message) {
-      ADD_FAILURE() << "error shown to the user: " << common::WideToUtf8(message);
-    };
-  }
-};
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 
 std::unique_ptr<TNimbrelEditorForm> Build(const std::string& description, std::int32_t ppi = 96) {
   g_description = description == "TNIMBRELEDITORFORM" ? "" : description;

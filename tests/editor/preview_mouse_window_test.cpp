@@ -16,39 +16,13 @@
 #include "editor/layout_algorithm.h"
 #include "editor/main_form.h"
 #include "layout/display_objects.h"
+#include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
 namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
-
-class Environment : public testing::Environment {
- public:
-  void SetUp() override {
-    ui::Application.Initialize();
-    ui::Application.OnException = [](const std::wstring& message) {
-      ADD_FAILURE() << "error shown to the user: " << common::WideToUtf8(message);
-    };
-  }
-};
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
-
-// Pumps this thread's messages until `done` holds or `milliseconds` have passed.
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-    if (done()) return true;
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= milliseconds) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - spent, QS_ALLINPUT);
-  }
-}
 
 LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
@@ -326,7 +300,7 @@ TEST_F(PreviewMouseWindow, TheHintNamesTheObjectUnderTheIdleCursor) {
   EXPECT_EQ(form->pbDrawingArea->Hint(), NameAt(kAvatar));
   // Windows shows it at once; Wine 8 knows no TTM_POPUP and shows it after the
   // tooltip's usual delay.
-  EXPECT_TRUE(PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
   Mouse(WM_MOUSEMOVE, 0, both);
   EXPECT_EQ(form->pbDrawingArea->Hint(), L"Birthday Baloon");
   Mouse(WM_MOUSEMOVE, 0, empty);

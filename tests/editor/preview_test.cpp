@@ -14,21 +14,11 @@
 #include "editor/kind_picture_ids.h"
 #include "editor/main_form.h"
 #include "editor/preview_geometry.h"
+#include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
 namespace editor {
 namespace {
-
-class Environment : public testing::Environment {
- public:
-  void SetUp() override {
-    ui::Application.Initialize();
-    ui::Application.OnException = [](const std::wstring& message) {
-      ADD_FAILURE() << "error shown to the user: " << common::WideToUtf8(message);
-    };
-  }
-};
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
 
 std::wstring Skin(const wchar_t* name) { return std::wstring(TEST_SKINS_DIR) + L"/" + name + L"/graph.dll"; }
 

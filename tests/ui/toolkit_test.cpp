@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/text_codec.h"
+#include "tests/support/window_test_support.h"
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -19,33 +20,6 @@
 
 namespace ui {
 namespace {
-
-class Environment : public testing::Environment {
- public:
-  void SetUp() override {
-    Application.Initialize();
-    Application.OnException = [](const std::wstring& message) {
-      ADD_FAILURE() << "error shown to the user: " << common::WideToUtf8(message);
-    };
-  }
-};
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new Environment);
-
-// Pumps this thread's messages until `done` holds or `milliseconds` have passed.
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds) {
-  const DWORD start = GetTickCount();
-  for (;;) {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessageW(&m);
-    }
-    if (done()) return true;
-    const DWORD spent = GetTickCount() - start;
-    if (spent >= milliseconds) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, milliseconds - spent, QS_ALLINPUT);
-  }
-}
 
 TBounds PlaceOf(HWND window) {
   RECT r;
@@ -600,7 +574,7 @@ TEST(Toolkit, TimerTicksWhileEnabled) {
   auto& timer = form.Get<TTimer>(L"Ticker");
   EXPECT_FALSE(timer.Enabled());
   timer.SetEnabled(true);
-  EXPECT_TRUE(PumpUntil([&] { return form.ticks >= 2; }, 5000));
+  EXPECT_TRUE(testsupport::PumpUntil([&] { return form.ticks >= 2; }, 5000));
   timer.SetEnabled(false);
   EXPECT_FALSE(KillTimer(form.Handle(), static_cast<UINT_PTR>(timer.Id())));  // stopped already
 }
