@@ -13,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/alpha_image.h"
 #include "editor/layout_algorithm.h"
-#include "editor/skin_colors.h"
 #include "editor/preview_mouse.h"
+#include "editor/skin_colors.h"
 #include "layout/display_objects.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -171,8 +170,8 @@ class TNimbrelEditorForm : public ui::TForm {
   ui::TBitmap32& WorkImage(int Width, int Height);
   // Each picture drawn so far (decoded skin pictures and image-list pictures, which live
   // as long as the window or the module), ready to blend.
-  std::map<const ui::TPicture*, std::unique_ptr<TAlphaImage>> FAlphaImages;
-  const TAlphaImage& AlphaImage(const ui::TPicture& Picture);
+  std::map<const ui::TPicture*, std::unique_ptr<ui::TAlphaImage>> FAlphaImages;
+  const ui::TAlphaImage& AlphaImage(const ui::TPicture& Picture);
 
  public:
   // The object list, the property panel, editing and the file commands.

@@ -74,9 +74,9 @@ ui::TBitmap32& TNimbrelEditorForm::WorkImage(int Width, int Height) {
   return *image;
 }
 
-const TAlphaImage& TNimbrelEditorForm::AlphaImage(const ui::TPicture& Picture) {
-  std::unique_ptr<TAlphaImage>& image = FAlphaImages[&Picture];
-  if (!image) image = std::make_unique<TAlphaImage>(Picture);
+const ui::TAlphaImage& TNimbrelEditorForm::AlphaImage(const ui::TPicture& Picture) {
+  std::unique_ptr<ui::TAlphaImage>& image = FAlphaImages[&Picture];
+  if (!image) image = std::make_unique<ui::TAlphaImage>(Picture);
   return *image;
 }
 

@@ -123,15 +123,7 @@ TBitmapHandle TPicture::CreateDib() const {
 
 void TPicture::Draw(HDC dc, const RECT& dest) const {
   if (Empty() || dest.right <= dest.left || dest.bottom <= dest.top) return;
-  std::uint32_t* bits = nullptr;
-  TBitmapHandle dib = CreateTopDownDib(width_, height_, &bits);
-  for (std::size_t i = 0; i < pixels_.size(); ++i) bits[i] = Premultiplied(pixels_[i]);
-  TMemoryDCHandle source(CreateCompatibleDC(dc));
-  TSelectObject select(source.get(), dib.get());
-  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  SetStretchBltMode(dc, COLORONCOLOR);
-  AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, source.get(), 0, 0,
-             width_, height_, blend);
+  TAlphaImage(*this).Draw(dc, dest);
 }
 
 TBitmap32::TBitmap32(int width, int height, COLORREF fill) : width_(width), height_(height) {
@@ -151,6 +143,20 @@ TBitmap32::~TBitmap32() {
 std::uint32_t TBitmap32::Pixel(int x, int y) const {
   GdiFlush();
   return bits_[static_cast<std::size_t>(y) * width_ + x] & 0xFFFFFFu;
+}
+
+TAlphaImage::TAlphaImage(const TPicture& picture) : bitmap_(picture.Width(), picture.Height()) {
+  const std::vector<std::uint32_t>& pixels = picture.Pixels();
+  std::uint32_t* bits = bitmap_.Bits();
+  for (std::size_t i = 0; i < pixels.size(); ++i) bits[i] = Premultiplied(pixels[i]);
+}
+
+void TAlphaImage::Draw(HDC dc, const RECT& dest) const {
+  if (dest.right <= dest.left || dest.bottom <= dest.top) return;
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  SetStretchBltMode(dc, COLORONCOLOR);
+  AlphaBlend(dc, dest.left, dest.top, dest.right - dest.left, dest.bottom - dest.top, bitmap_.Canvas(), 0, 0,
+             Width(), Height(), blend);
 }
 
 }  // namespace ui

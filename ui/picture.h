@@ -65,4 +65,20 @@ class TBitmap32 {
   HGDIOBJ previous_ = nullptr;
 };
 
+// A picture made ready for repeated drawing: its pixels premultiplied once into a 32-bit
+// bitmap, so that each draw is one AlphaBlend.
+class TAlphaImage {
+ public:
+  // The picture must not be empty.
+  explicit TAlphaImage(const TPicture& picture);
+
+  int Width() const { return bitmap_.Width(); }
+  int Height() const { return bitmap_.Height(); }
+  // Scaled into dest (plain pixel stretching), blended over what is there by its alpha.
+  void Draw(HDC dc, const RECT& dest) const;
+
+ private:
+  TBitmap32 bitmap_;
+};
+
 }  // namespace ui
