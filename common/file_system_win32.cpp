@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "file_system.h"
+#include "text_file.h"
 
 namespace common {
 namespace {
@@ -155,19 +156,9 @@ namespace detail {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-std::wstring FullPath(const std::wstring& path) {
-  const DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return path;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return path;
-  full.resize(length);
-  return full;
-}
-
 bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target) {
   target = {};
-  target.path = FullPath(Terminated(path));
+  target.path = FullFileName(Terminated(path));
   // Reading attributes needs no share with whoever holds the file open.
   HANDLE h = CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
