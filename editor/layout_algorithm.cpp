@@ -15,11 +15,6 @@ using layout::TRect;
 // them, and a product multiplies one such sum by a percentage of at most 100.
 using Wide = std::int64_t;
 
-std::int32_t Saturate(Wide v) {
-  return static_cast<std::int32_t>(std::clamp<Wide>(v, std::numeric_limits<std::int32_t>::min(),
-                                                    std::numeric_limits<std::int32_t>::max()));
-}
-
 TRect MakeRect(Wide left, Wide top, Wide right, Wide bottom) {
   return {Saturate(left), Saturate(top), Saturate(right), Saturate(bottom)};
 }
@@ -214,6 +209,11 @@ TRect CalcFreeArea(const TLayoutInputs& inputs, const TDisplayObjects& Objects, 
     CutToLargestStrip(R, T, minStrip);
   }
   return R;
+}
+
+std::int32_t Saturate(std::int64_t value) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace editor

@@ -87,4 +87,8 @@ layout::TRect CalcPushAreaRect(const layout::TRect& Contact, layout::TObjectCoor
 layout::TRect CalcFreeArea(const TLayoutInputs& inputs, const layout::TDisplayObjects& Objects,
                            std::int32_t Position);
 
+// A value computed exactly in 64 bits, clamped to the 32-bit range that the fields and
+// up-downs of the layout hold.
+std::int32_t Saturate(std::int64_t value);
+
 }  // namespace editor

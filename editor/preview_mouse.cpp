@@ -14,11 +14,6 @@ using layout::TRect;
 // Products and sums of 32-bit values are exact in 64 bits; only the result is clamped.
 using Wide = std::int64_t;
 
-std::int32_t Saturate(Wide value) {
-  return static_cast<std::int32_t>(std::clamp<Wide>(value, std::numeric_limits<std::int32_t>::min(),
-                                                    std::numeric_limits<std::int32_t>::max()));
-}
-
 // An up-down takes only the low 16 bits of what it is given: a larger value has to
 // reach it as the 16-bit end it lies beyond, never wrapped.
 std::int32_t To16Bits(std::int32_t value) {

@@ -579,6 +579,12 @@ COLORREF TControl::ParentColorRef() const { return ColorToRGB(parent_ ? parent_-
 
 HBRUSH TControl::ParentBrush() const { return Owner().Brush(parent_ ? parent_->Color() : clBtnFace); }
 
+void TControl::FillClient(HDC dc, HBRUSH brush) const {
+  RECT r;
+  GetClientRect(Handle(), &r);
+  FillRect(dc, &r, brush);
+}
+
 LRESULT TControl::ColorOnParent(HDC dc) const {
   SetTextColor(dc, ColorToRGB(Font().Color));
   SetBkColor(dc, ParentColorRef());

@@ -207,6 +207,8 @@ class TControl : public TComponent {
   HFONT FontHandle() const;
   // Background brush of the area the control sits on (its parent's colour).
   HBRUSH ParentBrush() const;
+  // Fills the whole client area with the brush.
+  void FillClient(HDC dc, HBRUSH brush) const;
   COLORREF ParentColorRef() const;
   // Answers WM_CTLCOLOR* for a control drawn on its parent's background.
   LRESULT ColorOnParent(HDC dc) const;

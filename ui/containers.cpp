@@ -60,9 +60,9 @@ TInsets TPanel::AlignInsets() const {
 }
 
 void TPanel::Paint(HDC dc) {
+  FillClient(dc, Owner().Brush(Color()));
   RECT r;
   GetClientRect(Handle(), &r);
-  FillRect(dc, &r, Owner().Brush(Color()));
   for (const TBevelCut cut : {outer_, inner_}) {
     if (cut == TBevelCut::bvNone) continue;
     for (int i = 0; i < bevelWidth_; ++i) {
@@ -114,9 +114,9 @@ TInsets TGroupBox::AlignInsets() const {
 }
 
 void TGroupBox::Paint(HDC dc) {
+  FillClient(dc, Owner().Brush(Color()));
   RECT r;
   GetClientRect(Handle(), &r);
-  FillRect(dc, &r, Owner().Brush(Color()));
   TSelectObject font(dc, FontHandle());
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
@@ -182,9 +182,7 @@ void TTabSheet::CreateHandle(TLoader& loader) {
 
 LRESULT TTabSheet::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) {
-    RECT r;
-    GetClientRect(Handle(), &r);
-    FillRect(reinterpret_cast<HDC>(wParam), &r, Owner().Brush(Color()));
+    FillClient(reinterpret_cast<HDC>(wParam), Owner().Brush(Color()));
     return 1;
   }
   return TControl::WndProc(message, wParam, lParam);

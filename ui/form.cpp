@@ -499,12 +499,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     }
-    case WM_ERASEBKGND: {
-      RECT r;
-      GetClientRect(Handle(), &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, Brush(Color()));
+    case WM_ERASEBKGND:
+      FillClient(reinterpret_cast<HDC>(wParam), Brush(Color()));
       return 1;
-    }
     default:
       break;
   }

@@ -28,13 +28,10 @@ HDC TPaintBox::Canvas() const { return Handle() ? GetDC(Handle()) : nullptr; }  
 
 LRESULT TPaintBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_ERASEBKGND: {
+    case WM_ERASEBKGND:
       // What lies behind shows wherever the handler draws nothing.
-      RECT r;
-      GetClientRect(Handle(), &r);
-      FillRect(reinterpret_cast<HDC>(wParam), &r, ParentBrush());
+      FillClient(reinterpret_cast<HDC>(wParam), ParentBrush());
       return 1;
-    }
     case WM_PAINT: {
       const TPaintScope paint(Handle());
       if (OnPaint) Fire([&] { OnPaint(this); });

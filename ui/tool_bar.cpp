@@ -169,9 +169,7 @@ bool TToolBar::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 LRESULT TToolBar::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) {
-    RECT r;
-    GetClientRect(Handle(), &r);
-    FillRect(reinterpret_cast<HDC>(wParam), &r, Owner().Brush(Color()));
+    FillClient(reinterpret_cast<HDC>(wParam), Owner().Brush(Color()));
     return 1;
   }
   return TControl::WndProc(message, wParam, lParam);
