@@ -8,9 +8,10 @@
 #   asan    build/asan    native with AddressSanitizer and UBSan
 #   fuzz    build/fuzz    the libFuzzer targets (clang)
 # Usage: ./build.sh [native] [win32] [win64] [asan] [fuzz]   (default: native win32)
+# JOBS=N limits the parallel compiles (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")"
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 builds=("$@")
 [ ${#builds[@]} -gt 0 ] || builds=(native win32)
 

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 fuzz_seconds=${FUZZ_SECONDS:-20}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 tools/install-deps.sh
 . tools/wine-env.sh
