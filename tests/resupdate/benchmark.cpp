@@ -1,28 +1,44 @@
-// Writes one set of resources (PNG-sized files of 2 to 60 KB) into a copy of the
-// template module with our updater and with the system's BeginUpdateResourceW /
-// UpdateResourceW / EndUpdateResourceW, and copies a file of the result's size, timing
-// each several times in one run.
+// Writes one set of resources into a copy of the template module with our updater and,
+// under Windows, with the system's BeginUpdateResourceW / UpdateResourceW /
+// EndUpdateResourceW, and copies a file of the result's size, timing each several times
+// in one run.
 //
-//   resupdate_benchmark [--mode all|ours|system|copy] [--count N] [--max-kb K] [--repeat N]
-//                       [--folder F]
-#include <windows.h>
-
+//   resupdate_benchmark [--mode all|ours|system|copy] [--count N] [--max-kb K] [--names]
+//                       [--repeat N] [--folder F]
+//
+// By default the resources are PNG-sized (2 to K KB) under ids 1 to N. --max-kb 0 makes
+// them 16 bytes each, so that the time is the tree's and not the copying; --names stores
+// them under names (RES1, RES2, ...) instead of ids, in the same order. The native build
+// has no system updater and copies with the C++ library.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "builder/resupdate/res_update.h"
+#include "common/text_codec.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-std::vector<Bytes> MakeResources(int count, int maxKb) {
-  std::vector<Bytes> set;
+struct Resource {
+  std::wstring name;  // empty: stored under `id`
+  std::uint32_t id;
+  Bytes bytes;
+  const wchar_t* Name() const { return name.empty() ? resupdate::ResourceIdArg(id) : name.c_str(); }
+};
+
+std::vector<Resource> MakeResources(int count, int maxKb, bool named) {
+  std::vector<Resource> set;
   std::uint32_t x = 12345;
   auto next = [&x] {
     x ^= x << 13;
@@ -31,58 +47,72 @@ std::vector<Bytes> MakeResources(int count, int maxKb) {
     return x;
   };
   for (int i = 0; i < count; ++i) {
-    Bytes b(2048 + next() % (maxKb * 1024 - 2048 + 1));
+    const std::size_t size = maxKb == 0 ? 16 : 2048 + next() % (maxKb * 1024 - 2048 + 1);
+    Bytes b(size);
     for (auto& v : b) v = static_cast<std::uint8_t>(next());
-    set.push_back(std::move(b));
+    const auto id = static_cast<std::uint32_t>(i + 1);
+    set.push_back({named ? L"RES" + std::to_wstring(id) : std::wstring(), id, std::move(b)});
   }
   return set;
 }
 
 double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-bool Fresh(const std::wstring& templatePath, const std::wstring& out) {
-  return CopyFileW(templatePath.c_str(), out.c_str(), FALSE) != 0;
+std::wstring Wide(const fs::path& path) {
+#ifdef _WIN32
+  return path.wstring();
+#else
+  return common::Utf8ToWide(path.string());
+#endif
 }
 
-double WithOurs(const std::wstring& path, const std::vector<Bytes>& set) {
+bool CopyModule(const fs::path& from, const fs::path& to) {
+#ifdef _WIN32
+  return CopyFileW(from.wstring().c_str(), to.wstring().c_str(), FALSE) != 0;
+#else
+  std::error_code error;
+  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+#endif
+}
+
+double WithOurs(const fs::path& path, const std::vector<Resource>& set) {
   const double t0 = Now();
-  resupdate::TResUpdateHandle* h = resupdate::BeginResourceUpdate(path.c_str(), resupdate::kResFalse);
+  resupdate::TResUpdateHandle* h = resupdate::BeginResourceUpdate(Wide(path).c_str(), resupdate::kResFalse);
   if (!h) return -1;
-  for (std::size_t i = 0; i < set.size(); ++i)
-    if (!resupdate::UpdateResourceEntry(h, resupdate::ResourceIdArg(10), resupdate::ResourceIdArg(i + 1),
-                                        1049, set[i].data(), static_cast<std::uint32_t>(set[i].size())))
+  for (const Resource& r : set)
+    if (!resupdate::UpdateResourceEntry(h, resupdate::ResourceIdArg(10), r.Name(), 1049, r.bytes.data(),
+                                        static_cast<std::uint32_t>(r.bytes.size())))
       return -1;
   if (!resupdate::EndResourceUpdate(h, resupdate::kResFalse)) return -1;
   return Now() - t0;
 }
 
-double WithSystem(const std::wstring& path, const std::vector<Bytes>& set) {
+#ifdef _WIN32
+double WithSystem(const fs::path& path, const std::vector<Resource>& set) {
   const double t0 = Now();
-  HANDLE h = BeginUpdateResourceW(path.c_str(), FALSE);
+  HANDLE h = BeginUpdateResourceW(path.wstring().c_str(), FALSE);
   if (!h) return -1;
-  for (std::size_t i = 0; i < set.size(); ++i)
-    if (!UpdateResourceW(h, RT_RCDATA, MAKEINTRESOURCEW(i + 1), 1049,
-                         const_cast<std::uint8_t*>(set[i].data()), static_cast<DWORD>(set[i].size())))
+  for (const Resource& r : set)
+    if (!UpdateResourceW(h, RT_RCDATA, r.Name(), 1049, const_cast<std::uint8_t*>(r.bytes.data()),
+                         static_cast<DWORD>(r.bytes.size())))
       return -1;
   if (!EndUpdateResourceW(h, FALSE)) return -1;
   return Now() - t0;
 }
+#endif
 
-double WithCopy(const std::wstring& from, const std::wstring& to) {
+double WithCopy(const fs::path& from, const fs::path& to) {
   const double t0 = Now();
-  if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return -1;
+  if (!CopyModule(from, to)) return -1;
   return Now() - t0;
 }
 
-long long FileSize(const std::wstring& path) {
-  WIN32_FILE_ATTRIBUTE_DATA a{};
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a)) return -1;
-  return (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+long long FileSize(const fs::path& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  return error ? -1 : static_cast<long long>(size);
 }
 
 double Median(std::vector<double> v) {
@@ -92,39 +122,51 @@ double Median(std::vector<double> v) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
-  std::wstring mode = L"all", folder = L".";
+int main(int argc, char** argv) {
+  std::string mode = "all";
+  fs::path folder = ".";
   int count = 3000, repeat = 5, maxKb = 60;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::wstring key = argv[i];
-    if (key == L"--mode") mode = argv[i + 1];
-    if (key == L"--count") count = _wtoi(argv[i + 1]);
-    if (key == L"--repeat") repeat = _wtoi(argv[i + 1]);
-    if (key == L"--folder") folder = argv[i + 1];
-    if (key == L"--max-kb") maxKb = std::max(3, _wtoi(argv[i + 1]));
+  bool named = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string key = argv[i];
+    if (key == "--names") {
+      named = true;
+      continue;
+    }
+    if (i + 1 == argc) break;
+    const char* value = argv[++i];
+    if (key == "--mode") mode = value;
+    if (key == "--count") count = std::atoi(value);
+    if (key == "--repeat") repeat = std::atoi(value);
+    if (key == "--folder") folder = value;
+    if (key == "--max-kb") maxKb = std::atoi(value) == 0 ? 0 : std::max(3, std::atoi(value));
   }
-  const std::wstring templatePath = L"" RESUPDATE_TEMPLATE_W;
-  const std::vector<Bytes> set = MakeResources(count, maxKb);
+  if (!named && count > 0xFFFF) return std::puts("ids go up to 65535: use --names for more"), 2;
+  const fs::path templatePath = RESUPDATE_TEMPLATE;
+  const std::vector<Resource> set = MakeResources(count, maxKb, named);
   long long total = 0, above = 0;
-  for (const Bytes& b : set) {
-    total += static_cast<long long>(b.size());
-    above += b.size() > resupdate::kMaxInMemoryLeafSize;
+  for (const Resource& r : set) {
+    total += static_cast<long long>(r.bytes.size());
+    above += r.bytes.size() > resupdate::kMaxInMemoryLeafSize;
   }
-  std::printf("%d resources, %.1f MB, %lld above 32 KB\n", count, total / 1048576.0, above);
+  std::printf("%d resources under %s, %.1f MB, %lld above 32 KB\n", count, named ? "names" : "ids",
+              total / 1048576.0, above);
 
-  const std::wstring ours = folder + L"\\bench_ours.dll", system = folder + L"\\bench_system.dll",
-                     copy = folder + L"\\bench_copy.dll";
+  const fs::path ours = folder / "bench_ours.dll", system = folder / "bench_system.dll",
+                 copy = folder / "bench_copy.dll";
   std::vector<double> tOurs, tSystem, tCopy;
   for (int r = 0; r < repeat; ++r) {
-    if (mode == L"all" || mode == L"ours" || mode == L"copy") {
-      if (!Fresh(templatePath, ours)) return 2;
+    if (mode == "all" || mode == "ours" || mode == "copy") {
+      if (!CopyModule(templatePath, ours)) return 2;
       tOurs.push_back(WithOurs(ours, set));
     }
-    if (mode == L"all" || mode == L"system") {
-      if (!Fresh(templatePath, system)) return 2;
+#ifdef _WIN32
+    if (mode == "all" || mode == "system") {
+      if (!CopyModule(templatePath, system)) return 2;
       tSystem.push_back(WithSystem(system, set));
     }
-    if (mode == L"all" || mode == L"copy") tCopy.push_back(WithCopy(ours, copy));
+#endif
+    if (mode == "all" || mode == "copy") tCopy.push_back(WithCopy(ours, copy));
   }
   for (double t : tOurs)
     if (t < 0) return std::puts("our updater failed"), 1;
