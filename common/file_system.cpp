@@ -12,6 +12,14 @@ std::atomic<int> g_failCountdown{-1};
 std::atomic<bool> g_failed{false};
 std::atomic<std::uint32_t> g_failCode{kErrorDiskFull};
 
+// A file open on Windows cannot be renamed over; on POSIX it can, and its holder keeps
+// its lock on the old content meanwhile.
+#ifdef _WIN32
+constexpr bool kRenamesOverOpenFiles = false;
+#else
+constexpr bool kRenamesOverOpenFiles = true;
+#endif
+
 bool IsSeparator(wchar_t c) {
 #ifdef _WIN32
   return c == L'\\' || c == L'/' || c == L':';
@@ -142,33 +150,41 @@ FileReplacement::~FileReplacement() {
   detail::RemoveTemporary(temporary_);
 }
 
-bool FileReplacement::Begin(std::wstring_view path) {
-  if (!detail::InspectReplacedFile(path, target_)) return false;
+bool FileReplacement::Inspect(std::wstring_view path) { return detail::InspectReplacedFile(path, target_); }
+
+bool FileReplacement::Begin() {
   output_ = CreateBeside(target_.path, temporary_);
   if (!output_) temporary_.clear();
   return static_cast<bool>(output_);
 }
 
-bool FileReplacement::Commit(bool flush) {
+bool FileReplacement::Begin(std::wstring_view path) { return Inspect(path) && Begin(); }
+
+bool FileReplacement::Commit(bool flush, File* held) {
   if (temporary_.empty()) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
   if (flush && !output_.Flush()) return false;
-  if (target_.exists && target_.links > 1) return CommitInPlace(flush);
+  if (target_.exists && target_.links > 1) return CommitInPlace(flush, held);
   if (!output_.Close()) return false;
   if (target_.exists && !detail::ApplyAttributes(temporary_, target_)) return false;
+  if (held && !kRenamesOverOpenFiles) held->Close();
   if (!MoveFileReplacing(temporary_, target_.path)) return false;
   temporary_.clear();
+  // Only now may others have the file: until the rename they would have read the old content.
+  if (held) held->Close();
   return true;
 }
 
 // A file with several names cannot be replaced by renaming without parting them, so the
 // new content is copied over the old one. The old content is saved first and put back
 // if the copy fails; only when even that fails does the saved copy stay behind.
-bool FileReplacement::CommitInPlace(bool flush) {
+bool FileReplacement::CommitInPlace(bool flush, File* held) {
   std::uint64_t newSize = 0, oldSize = 0;
-  File file = File::Open(target_.path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
+  File opened;
+  if (!held) opened = File::Open(target_.path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
+  File& file = held ? *held : opened;
   if (!file || !output_.Size(newSize) || !file.Size(oldSize)) return false;
   std::wstring savedName;
   File saved = CreateBeside(target_.path, savedName);

@@ -5,7 +5,9 @@
 // On POSIX a path is converted to UTF-8 and every backslash becomes a slash, so the
 // Windows-style names the programs build ("Files\graph.rc") work there too. Share modes
 // are emulated with advisory locks: a file opened without sharing conflicts with every
-// other open of it (also inside one process); files opened with any sharing coexist.
+// other open of it (also inside one process); files opened with any sharing coexist. An
+// open always reaches the file that its name names once the lock is taken, also when
+// another process has just replaced that file by renaming.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -132,13 +134,22 @@ class FileReplacement {
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
-  // Creates the new content's file for `path`, which need not exist yet.
+  // Finds out which file `path` names now, so that the replacement reaches that file
+  // whatever the current folder is later. The path need not exist yet.
+  bool Inspect(std::wstring_view path);
+  // The inspected file's name: a link resolved, the name made absolute.
+  const std::wstring& TargetPath() const { return target_.path; }
+  // Creates the new content's file beside the inspected one.
+  bool Begin();
+  // Inspect and Begin.
   bool Begin(std::wstring_view path);
   File& Output() { return output_; }
   // Makes the completed output the file's content; with `flush`, only once it is on the
-  // disk. Whoever holds the file open must have let it go. False (last error set): the
-  // file is as it was.
-  bool Commit(bool flush);
+  // disk. `held` is the caller's own handle on the file, if it has one: opened without
+  // sharing, it keeps others out until the new content is in place and is closed by then
+  // (just before, where the system cannot replace an open file). Anyone else who holds the
+  // file open must have let it go. False (last error set): the file is as it was.
+  bool Commit(bool flush, File* held = nullptr);
 
   // What is known of the file to replace.
   struct Target {
@@ -150,7 +161,7 @@ class FileReplacement {
   };
 
  private:
-  bool CommitInPlace(bool flush);
+  bool CommitInPlace(bool flush, File* held);
 
   Target target_;
   std::wstring temporary_;

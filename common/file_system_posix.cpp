@@ -79,31 +79,41 @@ File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileC
   if (creation != FileCreation::OpenExisting) flags |= O_CREAT;
   if (creation == FileCreation::CreateNew) flags |= O_EXCL;
   const std::string native = NativePath(path);
-  const int fd = ::open(native.c_str(), flags, 0666);
-  if (fd < 0) {
-    FailWithErrno();
-    return File();
+  // Whoever held the lock may have put a new file in this one's place before letting go:
+  // then the name leads to that file, and the open starts again there.
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const int fd = ::open(native.c_str(), flags, 0666);
+    if (fd < 0) {
+      FailWithErrno();
+      return File();
+    }
+    File file(fd);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+      FailWithErrno();
+      return File();
+    }
+    if (S_ISDIR(st.st_mode)) {
+      SetLastError(kErrorAccessDenied);
+      return File();
+    }
+    // The lock comes before any truncation, so a file in use elsewhere is left alone.
+    if (flock(fd, (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+      FailWithErrno();
+      return File();
+    }
+    struct stat named {};
+    if (::stat(native.c_str(), &named) != 0 || named.st_dev != st.st_dev || named.st_ino != st.st_ino)
+      continue;
+    if (creation == FileCreation::CreateAlways && st.st_size != 0 && ftruncate(fd, 0) != 0) {
+      FailWithErrno();
+      return File();
+    }
+    return file;
   }
-  File file(fd);
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    FailWithErrno();
-    return File();
-  }
-  if (S_ISDIR(st.st_mode)) {
-    SetLastError(kErrorAccessDenied);
-    return File();
-  }
-  // The lock comes before any truncation, so a file in use elsewhere is left alone.
-  if (flock(fd, (share == kShareNone ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
-    FailWithErrno();
-    return File();
-  }
-  if (creation == FileCreation::CreateAlways && st.st_size != 0 && ftruncate(fd, 0) != 0) {
-    FailWithErrno();
-    return File();
-  }
-  return file;
+  SetLastError(kErrorSharingViolation);
+  return File();
 }
 
 bool File::IsOpen() const { return handle_ >= 0; }

@@ -46,7 +46,7 @@ wchar_t UpperCaseUnit(wchar_t c) {
 
 }  // namespace
 
-bool NameSortsBefore(const std::wstring& a, const std::wstring& b) {
+bool NameSortsBefore(std::wstring_view a, std::wstring_view b) {
   // Code units compared as unsigned 16-bit values, whatever the width of wchar_t.
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
     return static_cast<std::uint16_t>(UpperCaseUnit(x)) < static_cast<std::uint16_t>(UpperCaseUnit(y));

@@ -55,6 +55,7 @@ inline constexpr std::uint32_t kPointerToLinenumbers = 28;
 
 // Debug directory entry.
 inline constexpr std::uint32_t kDebugEntrySize = 28;
+inline constexpr std::uint32_t kDebugSizeOfData = 16;
 inline constexpr std::uint32_t kDebugAddressOfRawData = 20;
 inline constexpr std::uint32_t kDebugPointerToRawData = 24;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "builder/resupdate/pe_format.h"
 #include "builder/resupdate/res_update.h"
@@ -42,7 +43,7 @@ struct DebugDirectoryPlace {
 // Members are released in reverse order: the tree first, then the spill file, the view
 // and the module file.
 struct TResUpdateHandle {
-  std::wstring FileName;
+  common::FileReplacement Replacement;  // knows the module's full name from Begin on
   common::File FileHandle;
   common::FileView View;
   TResSpill Spill;
@@ -70,6 +71,15 @@ inline SectionInfo ReadSectionInfo(const std::uint8_t* file, std::uint32_t ntHea
           pe::Get32(s + pe::kSizeOfRawData), pe::Get32(s + pe::kPointerToRawData)};
 }
 
+std::uint64_t AlignUp64(std::uint64_t value, std::uint64_t alignment);
+
+// How many bytes of addresses a section takes once mapped: its virtual size (its raw size
+// when that is 0) in whole pages. Raw bytes beyond the virtual size are not mapped, and
+// the next section may start right behind them.
+inline std::uint64_t VirtualExtent(const SectionInfo& s, std::uint32_t sectionAlignment) {
+  return AlignUp64(s.VirtualSize != 0 ? s.VirtualSize : s.SizeOfRawData, sectionAlignment);
+}
+
 // Offset of the NT headers when the bytes start with an MZ header whose e_lfanew leads
 // to a "PE\0\0" signature inside them.
 std::optional<std::uint32_t> GetNtHeaders(const std::uint8_t* Base, std::uint64_t Size);
@@ -78,9 +88,7 @@ std::optional<std::uint32_t> GetNtHeaders(const std::uint8_t* Base, std::uint64_
 // read-only while others may read and write.
 common::File OpenFileWide(const wchar_t* FileName, bool ReadWrite, bool Create);
 
-std::uint64_t AlignUp64(std::uint64_t value, std::uint64_t alignment);
-
 // Whether name `a` sorts before name `b` in the tree's order of named entries.
-bool NameSortsBefore(const std::wstring& a, const std::wstring& b);
+bool NameSortsBefore(std::wstring_view a, std::wstring_view b);
 
 }  // namespace resupdate

@@ -26,6 +26,8 @@ inline constexpr ResBool kResFalse = 0;
 
 // Bytes a leaf keeps in memory; larger ones go to the update's spill file.
 inline constexpr std::uint32_t kMaxInMemoryLeafSize = 32768;
+// The longest type or name, in UTF-16 code units.
+inline constexpr std::size_t kMaxNameLength = 0xFFFF;
 
 inline const wchar_t* ResourceIdArg(std::uint32_t id) {
   return reinterpret_cast<const wchar_t*>(static_cast<std::uintptr_t>(id));
@@ -81,9 +83,18 @@ using TResLink = std::unique_ptr<TResItem>;
 
 struct TResUpdateHandle;
 
+// Opens the module for update; nil with the last error set when it cannot. A relative
+// name is resolved here: End writes this file even when the current folder has changed
+// since. The module stays locked until End has put the new content in place, so that a
+// second Begin on it fails with kErrorSharingViolation meanwhile. A module whose resource
+// section holds anything else that the headers point to (another data directory, debug
+// data, another section's bytes or addresses) is refused with kErrorBadExeFormat, since
+// rewriting the section would destroy it.
 TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExisting);
 // Buffer not nil: adds or replaces the resource, copying the Size bytes during the call;
 // kResFalse (last error set) when they cannot be stored, and the tree is unchanged then.
+// A type or name is refused at once when it is empty (kErrorInvalidParameter) or longer
+// than kMaxNameLength (kErrorInvalidData); the update goes on without it.
 // Buffer nil: deletes the leaf; with Language 0 and no leaf of language 0 the whole name,
 // with Language 0 and ResName 0 and no name 0 the whole type; a directory left empty goes
 // with it, the root stays. Deleting what is not there succeeds and changes nothing.

@@ -11,13 +11,23 @@
 
 namespace resupdate {
 
-// The numeric child directories by id, for a directory whose children have the tree's
-// own shape: named directories first, then numeric ones by ascending id, no leaves.
-// In such a list a numeric child's link is its predecessor's Next field, and the
-// predecessor is found from the map.
+// The child directories of a directory whose children have the tree's own shape (named
+// directories first, then numeric ones by ascending id, no leaves), so that thousands of
+// siblings are found without walking them: numeric ones by id, named ones in the names'
+// order. A child's link is its predecessor's Next field, and the predecessor is the entry
+// before it here.
 struct TResChildIndex {
-  std::map<std::uint32_t, TResItem*> numeric;
+  struct NameOrder {
+    bool operator()(std::wstring_view a, std::wstring_view b) const { return NameSortsBefore(a, b); }
+  };
+  // In list order: names equal but for case stand in the order the list has them. The
+  // keys view the children's own names, which never change.
+  std::multimap<std::wstring_view, TResItem*, NameOrder> named;
+  // A list read from a file with its names in another order keeps them unindexed; they
+  // are walked, and `lastNamed` tells where the numeric ones begin.
+  bool namesInOrder = true;
   TResItem* lastNamed = nullptr;
+  std::map<std::uint32_t, TResItem*> numeric;
 };
 
 namespace {
@@ -142,23 +152,44 @@ bool Overlaps(std::uint64_t a, std::uint64_t aLength, std::uint64_t b, std::uint
   return aLength > 0 && bLength > 0 && a < b + bLength && b < a + aLength;
 }
 
+// Whether data that a header places at `start` meets a region; 0 means "no data", and data
+// of no stated size still take the byte they start at (the loader does not look at every
+// size).
+bool DataMeets(std::uint64_t start, std::uint64_t length, std::uint64_t region, std::uint64_t regionLength) {
+  return start != 0 && Overlaps(start, std::max<std::uint64_t>(length, 1), region, regionLength);
+}
+
 // What the writer moves and adjusts around the resource section must be where the
-// headers say, or the rewrite would overwrite or "adjust" bytes that are something else:
-// no other section's raw data may share the resource section's bytes, and the debug
-// directory must be whole entries inside one section's raw data (not the resource
-// section, which is replaced).
+// headers say, or the rewrite would overwrite or "adjust" bytes that are something else.
+// The resource section is replaced whole, so nothing but the resource directory may live
+// in it: no other section's raw data or addresses, no other data directory (packed
+// programs keep imports there), no debug data. The debug directory must be whole entries
+// inside another section's raw data.
 std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t size,
                                          std::uint32_t ntHeaders, std::uint32_t sections,
                                          std::uint32_t resourceIndex, DebugDirectoryPlace& debugPlace) {
+  const std::uint32_t sectionAlignment = Get32(file + ntHeaders + pe::kSectionAlignment);
   const SectionInfo r = ReadSectionInfo(file, ntHeaders, resourceIndex);
+  const std::uint64_t extent = VirtualExtent(r, sectionAlignment);
   for (std::uint32_t j = 0; j < sections; ++j) {
     const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
-    if (j != resourceIndex && s.PointerToRawData != 0 &&
+    if (j == resourceIndex) continue;
+    if (s.PointerToRawData != 0 &&
         Overlaps(s.PointerToRawData, s.SizeOfRawData, r.PointerToRawData, r.SizeOfRawData))
+      return common::kErrorBadExeFormat;
+    if (Overlaps(s.VirtualAddress, VirtualExtent(s, sectionAlignment), r.VirtualAddress, extent))
       return common::kErrorBadExeFormat;
   }
 
-  const std::uint8_t* debug = file + ntHeaders + pe::kDataDirectory + 8 * pe::kDebugDirectory;
+  const std::uint8_t* directories = file + ntHeaders + pe::kDataDirectory;
+  for (int i = 0; i < pe::kDataDirectoryCount; ++i) {
+    // The certificate table is addressed by file offset and lies outside the image.
+    if (i == pe::kResourceDirectory || i == pe::kCertificateDirectory) continue;
+    if (DataMeets(Get32(directories + 8 * i), Get32(directories + 8 * i + 4), r.VirtualAddress, extent))
+      return common::kErrorBadExeFormat;
+  }
+
+  const std::uint8_t* debug = directories + 8 * pe::kDebugDirectory;
   const std::uint32_t address = Get32(debug);
   const std::uint64_t entries = Get32(debug + 4) / pe::kDebugEntrySize;
   debugPlace = {};
@@ -166,7 +197,7 @@ std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t
   const std::uint64_t length = entries * pe::kDebugEntrySize;
   for (std::uint32_t j = 0; j < sections; ++j) {
     const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
-    if (address < s.VirtualAddress || address - s.VirtualAddress >= std::max(s.VirtualSize, s.SizeOfRawData))
+    if (address < s.VirtualAddress || address - s.VirtualAddress >= VirtualExtent(s, sectionAlignment))
       continue;
     const std::uint64_t inSection = address - s.VirtualAddress;
     if (j == resourceIndex || s.PointerToRawData == 0 || inSection + length > s.SizeOfRawData ||
@@ -174,6 +205,13 @@ std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t
       return common::kErrorBadExeFormat;
     debugPlace.offset = s.PointerToRawData + inSection;
     debugPlace.entries = static_cast<std::uint32_t>(entries);
+    for (std::uint32_t k = 0; k < debugPlace.entries; ++k) {
+      const std::uint8_t* entry = file + debugPlace.offset + std::uint64_t{pe::kDebugEntrySize} * k;
+      const std::uint32_t dataSize = Get32(entry + pe::kDebugSizeOfData);
+      if (DataMeets(Get32(entry + pe::kDebugAddressOfRawData), dataSize, r.VirtualAddress, extent) ||
+          DataMeets(Get32(entry + pe::kDebugPointerToRawData), dataSize, r.PointerToRawData, r.SizeOfRawData))
+        return common::kErrorBadExeFormat;
+    }
     return common::kErrorSuccess;
   }
   return common::kErrorBadExeFormat;
@@ -249,26 +287,34 @@ std::unique_ptr<TResItem> MakeLeaf(TResSpill& spill, std::uint16_t language, std
 TResChildIndex* IndexOf(TResItem& dir) {
   if (dir.ChildIndex || dir.ChildIndexUnusable) return dir.ChildIndex.get();
   auto index = std::make_unique<TResChildIndex>();
-  bool named = true;
   for (TResItem* child = dir.FirstChild.get(); child; child = child->Next.get()) {
     const auto id = static_cast<std::uint32_t>(child->Id);
     const bool fits =
-        child->IsDir &&
-        (child->Name.empty() ? index->numeric.empty() || id > index->numeric.rbegin()->first : named);
+        child->IsDir && (child->Name.empty() ? index->numeric.empty() || id > index->numeric.rbegin()->first
+                                             : index->numeric.empty());
     if (!fits) {
       // A list read from a file in another order is searched by walking it.
       dir.ChildIndexUnusable = true;
       return nullptr;
     }
-    if (!child->Name.empty()) {
-      index->lastNamed = child;
-    } else {
-      named = false;
+    if (child->Name.empty()) {
       index->numeric.emplace_hint(index->numeric.end(), id, child);
+      continue;
     }
+    if (index->lastNamed && NameSortsBefore(child->Name, index->lastNamed->Name)) index->namesInOrder = false;
+    if (index->namesInOrder) index->named.emplace_hint(index->named.end(), child->Name, child);
+    index->lastNamed = child;
   }
+  if (!index->namesInOrder) index->named.clear();
   dir.ChildIndex = std::move(index);
   return dir.ChildIndex.get();
+}
+
+// The link that holds the named child at `at` (in an index whose names are in order), or
+// the link behind the last named child for end().
+TResLink& NamedLinkAt(TResItem& dir, TResChildIndex& index,
+                      std::multimap<std::wstring_view, TResItem*>::iterator at) {
+  return at != index.named.begin() ? std::prev(at)->second->Next : dir.FirstChild;
 }
 
 // The link that holds the numeric child at `at`, or the final link for end().
@@ -277,17 +323,18 @@ TResLink& LinkAt(TResItem& dir, TResChildIndex& index, std::map<std::uint32_t, T
   return index.lastNamed ? index.lastNamed->Next : dir.FirstChild;
 }
 
-// The link before which a new directory child goes: named children first in name order,
-// then numeric ones by id.
+// The link before which a new directory child goes: named children first in name order
+// (before those equal to it), then numeric ones by id.
 TResLink* DirectoryInsertPosition(TResItem& parent, const TResItem& dir) {
+  TResChildIndex* index = IndexOf(parent);
   TResLink* link = &parent.FirstChild;
   if (dir.Name.empty()) {
     const auto id = static_cast<std::uint32_t>(dir.Id);
-    if (TResChildIndex* index = IndexOf(parent))
-      return &LinkAt(parent, *index, index->numeric.lower_bound(id));
+    if (index) return &LinkAt(parent, *index, index->numeric.lower_bound(id));
     while (*link && (!(*link)->Name.empty() || static_cast<std::uint32_t>((*link)->Id) < id))
       link = &(*link)->Next;
   } else {
+    if (index && index->namesInOrder) return &NamedLinkAt(parent, *index, index->named.lower_bound(dir.Name));
     while (*link && !(*link)->Name.empty() && NameSortsBefore((*link)->Name, dir.Name)) link = &(*link)->Next;
   }
   return link;
@@ -298,18 +345,36 @@ void LinkIn(TResLink& at, std::unique_ptr<TResItem> item) noexcept {
   at = std::move(item);
 }
 
+// Links in a directory child at the position DirectoryInsertPosition gave.
 TResItem* InsertDirEntry(TResItem& parent, std::unique_ptr<TResItem> dir, TResLink& at) {
   TResItem* raw = dir.get();
-  if (parent.ChildIndex && raw->Name.empty())
-    parent.ChildIndex->numeric.emplace(static_cast<std::uint32_t>(raw->Id), raw);
+  TResChildIndex* index = parent.ChildIndex.get();
+  if (index && raw->Name.empty())
+    index->numeric.emplace(static_cast<std::uint32_t>(raw->Id), raw);
+  else if (index && index->namesInOrder)
+    index->named.emplace_hint(index->named.lower_bound(raw->Name), raw->Name, raw);
   if (raw->Name.empty())
     ++parent.NumberOfIdEntries;
   else
     ++parent.NumberOfNamedEntries;
   LinkIn(at, std::move(dir));
-  if (parent.ChildIndex && !raw->Name.empty() && (!raw->Next || raw->Next->Name.empty()))
-    parent.ChildIndex->lastNamed = raw;
+  if (index && !raw->Name.empty() && (!raw->Next || raw->Next->Name.empty())) index->lastNamed = raw;
   return raw;
+}
+
+// Takes a named child that is about to be unlinked out of its parent's index.
+void UnindexNamed(TResItem& parent, const TResItem& item) {
+  TResChildIndex* index = parent.ChildIndex.get();
+  if (!index->namesInOrder) {
+    // Without the names in order the child before it is not known: index again on demand.
+    parent.ChildIndex.reset();
+    return;
+  }
+  auto [at, end] = index->named.equal_range(item.Name);
+  while (at != end && at->second != &item) ++at;
+  if (&item == index->lastNamed)
+    index->lastNamed = at == index->named.begin() ? nullptr : std::prev(at)->second;
+  index->named.erase(at);
 }
 
 void InsertLanguageEntry(TResItem& nameDir, std::unique_ptr<TResItem> leaf) noexcept {
@@ -333,7 +398,7 @@ void DeleteEntryChain(std::initializer_list<TResLink*> links) noexcept {
       if (itemLink->Name.empty())
         parent.ChildIndex->numeric.erase(static_cast<std::uint32_t>(itemLink->Id));
       else
-        parent.ChildIndex.reset();
+        UnindexNamed(parent, *itemLink);
     }
     std::unique_ptr<TResItem> dead = std::move(itemLink);
     itemLink = std::move(dead->Next);
@@ -518,8 +583,10 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
       return nullptr;
     }
     auto h = std::make_unique<TResUpdateHandle>();
-    h->FileName = FileName;
-    h->FileHandle = OpenFileWide(FileName, true, false);
+    // The name is resolved now, so that End writes this module wherever the current folder
+    // has moved by then.
+    if (h->Replacement.Inspect(FileName))
+      h->FileHandle = OpenFileWide(h->Replacement.TargetPath().c_str(), true, false);
     if (h->FileHandle) h->View = common::FileView::Map(h->FileHandle);
     if (!h->View) {
       error = common::GetLastError();
@@ -554,10 +621,13 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
 ResBool UpdateResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, const wchar_t* ResName,
                             std::uint16_t Language, const void* Buffer, std::uint32_t Size) {
   if (Handle == nullptr) return kResTrue;
-  // An empty name would be taken for a numeric entry.
   for (const wchar_t* typeOrName : {ResType, ResName}) {
-    if (!IsResourceIdArg(typeOrName) && *typeOrName == L'\0') {
-      common::SetLastError(common::kErrorInvalidParameter);
+    if (IsResourceIdArg(typeOrName)) continue;
+    // An empty name would be taken for a numeric entry; the section stores a name's length
+    // in 16 bits, so a longer one could never be written.
+    const std::size_t length = std::wstring_view(typeOrName).size();
+    if (length == 0 || length > kMaxNameLength) {
+      common::SetLastError(length == 0 ? common::kErrorInvalidParameter : common::kErrorInvalidData);
       return kResFalse;
     }
   }
@@ -601,6 +671,12 @@ TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName) {
       link = &(*link)->Next;
   } else {
     const std::wstring_view name(ResTypeOrName);
+    if (index && index->namesInOrder) {
+      // Exactly this name among those equal to it but for case.
+      auto [at, end] = index->named.equal_range(name);
+      while (at != end && at->second->Name != name) ++at;
+      return at != end ? &NamedLinkAt(*Parent, *index, at) : &LinkAt(*Parent, *index, index->numeric.end());
+    }
     while (*link && !((*link)->IsDir && !(*link)->Name.empty() && (*link)->Name == name)) {
       // In an indexed list the names end where the numeric children begin.
       if (index && (*link)->Name.empty()) return &LinkAt(*Parent, *index, index->numeric.end());

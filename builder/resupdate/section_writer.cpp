@@ -364,6 +364,26 @@ std::vector<Patch> DebugPatches(const std::uint8_t* file, const DebugDirectoryPl
   return patches;
 }
 
+// How far the sections behind the resources move in the image: by the growth of the
+// resource directory in whole pages (its old size from the data directory; a raw size
+// above the virtual one says nothing about where the next section starts), and at least
+// so far that none of them meets the new section.
+std::int64_t VirtualShift(const std::uint8_t* file, std::uint32_t ntHeaders, std::uint32_t sections,
+                          const SectionInfo& s, std::uint64_t newSize) {
+  const std::uint8_t* nt = file + ntHeaders;
+  const std::uint32_t alignment = Get32(nt + pe::kSectionAlignment);
+  const std::uint32_t oldSize = Get32(nt + pe::kDataDirectory + 8 * pe::kResourceDirectory + 4);
+  const std::uint64_t newExtent = AlignUp64(newSize, alignment);
+  std::int64_t shift =
+      static_cast<std::int64_t>(newExtent) - static_cast<std::int64_t>(AlignUp64(oldSize, alignment));
+  for (std::uint32_t i = 0; i < sections; ++i) {
+    const std::uint32_t address = ReadSectionInfo(file, ntHeaders, i).VirtualAddress;
+    if (address > s.VirtualAddress)
+      shift = std::max(shift, static_cast<std::int64_t>(s.VirtualAddress + newExtent) - address);
+  }
+  return shift;
+}
+
 bool PutLeaf(ModuleWriter& writer, TResItem& leaf) {
   bool ok;
   if (leaf.MappedData != nullptr)
@@ -383,7 +403,6 @@ bool WriteNewModule(TResUpdateHandle& h, common::File& out) {
   const std::uint32_t sections = Get16(nt + pe::kNumberOfSections);
   const SectionInfo s = ReadSectionInfo(file, h.NtHeaders, h.ResourceSection);
   const std::uint32_t fileAlignment = Get32(nt + pe::kFileAlignment);
-  const std::uint32_t sectionAlignment = Get32(nt + pe::kSectionAlignment);
 
   SectionImage image;
   if (!BuildResourceImage(s.VirtualAddress, *h.Root, image)) return false;
@@ -402,11 +421,7 @@ bool WriteNewModule(TResUpdateHandle& h, common::File& out) {
   m.newSize = static_cast<std::uint32_t>(image.size);
   m.newRawSize = static_cast<std::uint32_t>(newRaw);
   m.rawDelta = static_cast<std::int64_t>(newRaw) - s.SizeOfRawData;
-  // Later sections start where this one's extent ends, which is set by the larger of its
-  // virtual and raw sizes.
-  const std::uint64_t oldExtent = AlignUp64(std::max(s.VirtualSize, s.SizeOfRawData), sectionAlignment);
-  const std::uint64_t newExtent = AlignUp64(std::max<std::uint64_t>(image.size, newRaw), sectionAlignment);
-  m.virtDelta = static_cast<std::int64_t>(newExtent) - static_cast<std::int64_t>(oldExtent);
+  m.virtDelta = VirtualShift(file, h.NtHeaders, sections, s, image.size);
 
   const std::uint32_t tableEnd = SectionHeaderOffset(h.NtHeaders, sections);
   std::vector<std::uint8_t> headers(file, file + tableEnd);
@@ -445,12 +460,12 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
 
   std::uint32_t error = common::kErrorSuccess;
   try {
-    common::FileReplacement replacement;
-    if (replacement.Begin(h->FileName) && WriteNewModule(*h, replacement.Output())) {
-      // The old module must be let go before the new content can take its place.
+    common::FileReplacement& replacement = h->Replacement;
+    if (replacement.Begin() && WriteNewModule(*h, replacement.Output())) {
       h->View.Unmap();
-      h->FileHandle.Close();
-      if (replacement.Commit(false)) return kResTrue;
+      // The module stays locked until the new content is in its place: another update
+      // that began in between would read the old content and write it back.
+      if (replacement.Commit(false, &h->FileHandle)) return kResTrue;
     }
     error = common::GetLastError();
   } catch (const std::bad_alloc&) {

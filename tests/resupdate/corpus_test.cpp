@@ -239,6 +239,7 @@ TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
       EXPECT_TRUE(written[i].bytes == kept[i].bytes) << kept[i].Key();
     }
     EXPECT_TRUE(OtherSectionsEqual(after, before));
+    EXPECT_EQ(SectionsThatMeet(after), "");
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
     ExpectSystemAgrees(copy, original, kept, {}, unfindable);
@@ -323,6 +324,7 @@ TEST_F(CorpusTest, EditsGiveExactlyTheExpectedResources) {
     EXPECT_TRUE(ByKey(written) == expected);
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(OtherSectionsEqual(after, before));
+    EXPECT_EQ(SectionsThatMeet(after), "");
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
     std::size_t unfindable = 0;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "builder/resupdate/icon_group.h"
 #include "builder/resupdate/res_update.h"
 #include "tests/resupdate/test_support.h"
@@ -58,6 +61,27 @@ HMODULE LoadAsData(const fs::path& path) {
   HMODULE module = LoadLibraryExW(path.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   EXPECT_NE(module, nullptr) << "error " << GetLastError();
   return module;
+}
+
+// The module mapped as an image, section by section at their addresses as the loader lays
+// it out in memory: each section's bytes must be there, and the resources read from them.
+void ExpectImageHoldsTheFile(const fs::path& path, const std::vector<Expected>& resources) {
+  HMODULE module = LoadLibraryExW(path.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr) << "error " << GetLastError();
+  // The handle of a module mapped this way carries flags in its low bits.
+  const auto* image =
+      reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
+  const Bytes file = ReadBytes(path);
+  const Pe pe(file);
+  for (std::uint32_t i = 0; i < Get16(file, pe.nt + 6); ++i) {
+    const std::uint32_t at = pe.Section(i, kVirtualAddress), raw = pe.Section(i, kPointerToRawData);
+    const std::uint32_t size = std::min(pe.Section(i, kVirtualSize), pe.Section(i, kSizeOfRawData));
+    if (raw == 0) continue;
+    EXPECT_TRUE(Bytes(image + at, image + at + size) == Bytes(file.begin() + raw, file.begin() + raw + size))
+        << "section " << i << " at " << std::hex << at;
+  }
+  ExpectResources(module, resources);
+  FreeLibrary(module);
 }
 
 // A string-table block: 16 entries, each a length and its UTF-16 units.
@@ -159,6 +183,31 @@ TEST_F(SystemLoaderTest, TheLoaderFindsEveryName) {
   FreeLibrary(module);
 }
 
+// A resource section with more raw bytes than virtual size, and the next section right
+// behind its virtual end: rewritten unchanged or grown, the image still holds every
+// section's bytes where they belong.
+TEST_F(SystemLoaderTest, AModuleMappedAsAnImageHoldsEverySectionWhereItsAddressSays) {
+  const BuiltModule fixture = RawSizeAboveVirtualSizeModule();
+  const Bytes kept = ListResources(fixture.bytes).at(0).second, added = Pattern(0x3000, 23);
+  ExpectImageHoldsTheFile(Put("original.dll", fixture.bytes), {{RT_RCDATA, Id(1), 1049, kept}});
+  struct Case {
+    const char* what;
+    std::function<void(TResUpdateHandle*)> change;
+    std::vector<Expected> resources;
+  } cases[] = {
+      {"unchanged", [](TResUpdateHandle*) {}, {{RT_RCDATA, Id(1), 1049, kept}}},
+      {"grown",
+       [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(2), 1049, added.data(), 0x3000); },
+       {{RT_RCDATA, Id(1), 1049, kept}, {RT_RCDATA, Id(2), 1049, added}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Put("image.dll", fixture.bytes);
+    Rewrite(path, c.change);
+    ExpectImageHoldsTheFile(path, c.resources);
+  }
+}
+
 TEST_F(SystemLoaderTest, ChecksumOfAnOddLengthFileMatchesTheSystem) {
   for (const std::size_t extra : {std::size_t{1}, std::size_t{2}, std::size_t{3333}}) {
     Bytes bytes = TemplateModule();
@@ -197,6 +246,7 @@ TEST_F(SystemLoaderTest, ARealDllGrownByMoreThanAPageStillLoadsAndRuns) {
   EXPECT_GT(LoadStringW(data, 1, buffer, 64), 0);
   EXPECT_STREQ(buffer, L"fixture string");
   FreeLibrary(data);
+  ExpectImageHoldsTheFile(copy, {{RT_RCDATA, Id(201), 1049, c}});
 
 #ifdef _WIN64
   GTEST_SKIP() << "the fixture is a 32-bit DLL: loading it for its code needs a 32-bit process; "

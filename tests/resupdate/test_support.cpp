@@ -160,6 +160,62 @@ Bytes EmptyResourceSection() {
   return raw;
 }
 
+Bytes OneResourceSection(const std::u16string& name, const Bytes& data, std::uint32_t rva) {
+  const std::uint32_t nameBytes = name.empty() ? 0 : 2 + 2 * static_cast<std::uint32_t>(name.size());
+  const std::uint32_t dataAt = (88 + nameBytes + 3) / 4 * 4;
+  Bytes s(dataAt + (data.size() + 3) / 4 * 4, 0);
+  Put16(s, 8, 4);  // version 4.0, as the template's root has it
+  Put16(s, 14, 1);
+  Put32(s, 16, 10);
+  Put32(s, 20, 0x80000000u | 24);
+  Put16(s, 24 + (name.empty() ? 14 : 12), 1);
+  Put32(s, 40, name.empty() ? 1 : (0x80000000u | 88));
+  Put32(s, 44, 0x80000000u | 48);
+  Put16(s, 48 + 14, 1);
+  Put32(s, 64, 1049);
+  Put32(s, 68, 72);
+  Put32(s, 72, rva + dataAt);
+  Put32(s, 76, static_cast<std::uint32_t>(data.size()));
+  if (!name.empty()) {
+    Put16(s, 88, static_cast<std::uint32_t>(name.size()));
+    for (std::size_t i = 0; i < name.size(); ++i) Put16(s, 90 + 2 * i, name[i]);
+  }
+  std::copy(data.begin(), data.end(), s.begin() + dataAt);
+  return s;
+}
+
+BuiltModule RawSizeAboveVirtualSizeModule() {
+  Bytes raw = OneResourceSection(u"", Pattern(0x6F00 - 88, 21));
+  const auto virtualSize = static_cast<std::uint32_t>(raw.size());
+  raw.resize(0x7800, 0);
+  FixtureModule plan;
+  plan.sections.push_back({".rsrc", virtualSize, raw});
+  plan.sections.push_back({".reloc", 0, Pattern(0x200, 22)});
+  plan.resourceDirectorySize = virtualSize;
+  plan.dataDirs[5] = {0x8000, 0x200};
+  return BuildModule(plan);
+}
+
+std::string SectionsThatMeet(const Bytes& module) {
+  const Pe pe(module);
+  const std::uint32_t alignment = pe.Field(56);
+  struct Range {
+    std::uint64_t begin, end;
+  };
+  std::vector<Range> ranges;
+  for (std::uint32_t i = 0; i < Get16(module, pe.nt + 6); ++i) {
+    const std::uint32_t size =
+        pe.Section(i, kVirtualSize) ? pe.Section(i, kVirtualSize) : pe.Section(i, kSizeOfRawData);
+    const std::uint64_t begin = pe.Section(i, kVirtualAddress);
+    ranges.push_back({begin, begin + (std::uint64_t{size} + alignment - 1) / alignment * alignment});
+  }
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    for (std::size_t j = i + 1; j < ranges.size(); ++j)
+      if (ranges[i].begin < ranges[j].end && ranges[j].begin < ranges[i].end)
+        return "sections " + std::to_string(i) + " and " + std::to_string(j);
+  return {};
+}
+
 BuiltModule BuildModule(const FixtureModule& plan) {
   constexpr std::uint32_t kHeaders = 0x400, kNt = 0x40;
   BuiltModule m;
@@ -200,11 +256,11 @@ BuiltModule BuildModule(const FixtureModule& plan) {
       b.insert(b.end(), s.raw.begin(), s.raw.end());
       b.resize(rawAt + rawSize, 0);
     }
-    va += (std::max(virtualSize, rawSize) + 0xFFF) / 0x1000 * 0x1000;
+    va += (virtualSize + 0xFFF) / 0x1000 * 0x1000;
   }
   Put32(b, kNt + 80, va);
   Put32(b, kNt + 120 + 16, m.va.at(plan.resourceSection));
-  Put32(b, kNt + 124 + 16, 16);
+  Put32(b, kNt + 124 + 16, plan.resourceDirectorySize);
   for (const auto& [index, dir] : plan.dataDirs) {
     Put32(b, kNt + 120 + 8 * index, dir.first);
     Put32(b, kNt + 124 + 8 * index, dir.second);

@@ -67,8 +67,9 @@ struct FixtureSection {
   std::uint32_t relocations = 0;
 };
 struct FixtureModule {
-  std::vector<FixtureSection> sections;
+  std::vector<FixtureSection> sections;  // each starts where the one before ends virtually
   int resourceSection = 0;
+  std::uint32_t resourceDirectorySize = 16;
   std::map<int, std::pair<std::uint32_t, std::uint32_t>> dataDirs;  // extra data directories
   Bytes trailer;  // bytes behind the last section (an overlay or a symbol table)
   bool symbolsInTrailer = false;
@@ -80,8 +81,18 @@ struct BuiltModule {
   std::uint32_t trailerOffset = 0;
 };
 BuiltModule BuildModule(const FixtureModule& plan);
+// A resource section of 0x7800 raw bytes and 0x6F00 virtual ones (one RT_RCDATA resource
+// filling them), the base relocations right behind its virtual end at 0x8000, as linkers
+// lay such a module out.
+BuiltModule RawSizeAboveVirtualSizeModule();
 // An empty resource tree padded to one file-alignment block.
 Bytes EmptyResourceSection();
+// A resource section at `rva` holding RT_RCDATA `name` (empty: id 1) in language 1049,
+// laid out as the writer lays it out: the tables, the name, then the data.
+Bytes OneResourceSection(const std::u16string& name, const Bytes& data, std::uint32_t rva = 0x1000);
+// The first two sections of a module whose virtual ranges (as the loader maps them)
+// meet, described; empty when none do.
+std::string SectionsThatMeet(const Bytes& module);
 
 // A scratch folder that is also the updater's temporary folder while the test runs.
 class UpdaterTest : public ::testing::Test {

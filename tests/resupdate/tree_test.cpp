@@ -2,6 +2,8 @@
 // temporary files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 
@@ -153,14 +155,24 @@ BuiltModule ModuleWithDebugEntry() {
 }
 
 // Headers whose rewrite would change bytes that are not what they claim to be: Begin
-// refuses them (193) and the file stays as it was.
+// refuses them (193) and the file stays as it was. The resource section spans 0x1000 to
+// 0x2000 virtually (0x200 raw bytes); the data section follows it.
 TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
   const BuiltModule good = ModuleWithDebugEntry();
   const std::uint32_t nt = Pe(good.bytes).nt;
-  auto debugAt = [&](std::uint32_t address, std::uint32_t size) {
+  auto directoryAt = [&](int index, std::uint32_t address, std::uint32_t size) {
     return Changed(good.bytes, [=](Bytes& m) {
-      Put32(m, nt + 120 + 8 * 6, address);
-      Put32(m, nt + 124 + 8 * 6, size);
+      Put32(m, nt + 120 + 8 * index, address);
+      Put32(m, nt + 124 + 8 * index, size);
+    });
+  };
+  auto debugAt = [&](std::uint32_t address, std::uint32_t size) { return directoryAt(6, address, size); };
+  // The debug entry's data: SizeOfData, AddressOfRawData, PointerToRawData.
+  auto debugDataAt = [&](std::uint32_t address, std::uint32_t offset) {
+    return Changed(good.bytes, [=](Bytes& m) {
+      Put32(m, good.raw[1] + 16, 0x20);
+      Put32(m, good.raw[1] + 20, address);
+      Put32(m, good.raw[1] + 24, offset);
     });
   };
   struct Case {
@@ -171,12 +183,22 @@ TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
       {"debug entries running out of their section", debugAt(good.va[1] + 0x200 - 20, 28)},
       {"a debug directory inside the resources", debugAt(good.va[0] + 0x20, 28)},
       {"a debug directory in no section", debugAt(0x9000, 28)},
+      {"a debug entry's data inside the resources", debugDataAt(good.va[0] + 0x100, good.raw[0] + 0x100)},
+      {"a debug entry's data inside the resource section's raw bytes", debugDataAt(0, good.raw[0] + 0x100)},
+      {"a debug entry's data at a resource address", debugDataAt(good.va[0] + 0x100, good.raw[1] + 0x100)},
+      {"an import table behind the resource directory", directoryAt(1, good.va[0] + 0x100, 0x28)},
+      {"an export table in the resources' last page", directoryAt(0, good.va[1] - 1, 0x28)},
+      {"a load configuration reaching into the resources", directoryAt(10, good.va[0] - 0x10, 0x40)},
+      {"an import address table there with no size", directoryAt(12, good.va[0] + 0x80, 0)},
       {"a later section's raw data inside the resources",
        Changed(good.bytes,
                [&](Bytes& m) { Put32(m, nt + 248 + 40 + kPointerToRawData, good.raw[0] + 0x100); })},
       {"a section's raw data reaching into the resources from before",
        Changed(good.bytes,
                [&](Bytes& m) { Put32(m, nt + 248 + 40 + kPointerToRawData, good.raw[0] - 0x100); })},
+      {"a later section's addresses inside the resources",
+       Changed(directoryAt(6, 0, 0),
+               [&](Bytes& m) { Put32(m, nt + 248 + 40 + kVirtualAddress, good.va[0] + 0x800); })},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -186,9 +208,17 @@ TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
     EXPECT_EQ(common::GetLastError(), common::kErrorBadExeFormat);
     EXPECT_EQ(ReadBytes(path), c.bytes);
   }
-  // The sound module, and a size that is no whole number of entries, go through.
-  for (const std::uint32_t size : {28u, 28u + 27u}) {
-    const fs::path path = Put("good.dll", debugAt(good.va[1], size));
+  // The sound module, a size that is no whole number of entries, and directories that
+  // end where the resources begin or start where they end, go through.
+  const Bytes sound[] = {
+      good.bytes,
+      debugAt(good.va[1], 28 + 27),
+      directoryAt(1, good.va[1] + 0x100, 0x28),
+      directoryAt(10, good.va[0] - 0x40, 0x40),
+      directoryAt(12, good.va[1], 0),
+  };
+  for (const Bytes& module : sound) {
+    const fs::path path = Put("good.dll", module);
     const Bytes data = Pattern(700, 1);
     Rewrite(path, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 0, data.data(), 700); });
     const Bytes out = ReadBytes(path);
@@ -326,6 +356,35 @@ TEST_F(TreeTest, NamesAreOrderedAsTheLoaderSearchesThem) {
             (std::vector<std::string>{"TEXTFILE/1/0", "WINEX/1/0", "WINE_REGISTRY/1/0"}));
 }
 
+// A name's length is stored in 16 bits: a longer name is refused when it is given
+// (error 13), so that the rest of the update can still be written.
+TEST_F(TreeTest, ANameLongerThan65535UnitsIsRefusedWhenGiven) {
+  const std::wstring longest(0xFFFF, L'N'), tooLong(0x10000, L'N');
+  const Bytes one = {1};
+  struct Case {
+    const char* what;
+    const wchar_t* type;
+    const wchar_t* name;
+  } cases[] = {
+      {"a name", Id(10), tooLong.c_str()},
+      {"a type", tooLong.c_str(), Id(1)},
+  };
+  const fs::path path = Put("t.dll", TemplateModule());
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      common::SetLastError(0);
+      EXPECT_EQ(UpdateResourceEntry(h, c.type, c.name, 1049, one.data(), 1), kResFalse);
+      EXPECT_EQ(common::GetLastError(), common::kErrorInvalidData);
+    }
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), longest.c_str(), 1049, one.data(), 1), kResTrue);
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), Id(1), 1049, one.data(), 1), kResTrue);
+  });
+  const std::vector<std::string> keys = ResourceKeys(ReadBytes(path));
+  EXPECT_TRUE(keys == (std::vector<std::string>{Key(10, std::string(0xFFFF, 'N'), 1049), "10/1/1049"}))
+      << keys.size() << " resources written";
+}
+
 TEST_F(TreeTest, ManyResourcesInAnyOrderEndUpSorted) {
   const fs::path path = Put("t.dll", TemplateModule());
   std::map<std::uint32_t, std::uint8_t> model;  // id -> the byte its resource holds now
@@ -353,6 +412,103 @@ TEST_F(TreeTest, ManyResourcesInAnyOrderEndUpSorted) {
   ResourceList expected = {{"10/NAMED/1049", Bytes{static_cast<std::uint8_t>(2910)}}};
   for (const auto& [id, value] : model) expected.push_back({Key(10, std::to_string(id), 1049), Bytes{value}});
   EXPECT_EQ(ListResources(ReadBytes(path)), expected);
+}
+
+// Names, some equal but for case, and ids added and deleted at random under named and
+// numeric types: done in one update, or half of it written and the rest done on the tree
+// read back, the module ends up the same, with every named entry in the loader's order.
+TEST_F(TreeTest, ATreeReadBackGoesOnAsTheTreeKeptInMemory) {
+  const std::vector<std::wstring> types = {L"PNG", L"png", L"GIF"};
+  struct Step {
+    std::wstring type;  // empty: RT_RCDATA
+    std::wstring name;  // empty: the id
+    std::uint32_t id;
+    bool remove;
+    std::uint8_t value;
+  };
+  std::vector<Step> steps;
+  std::uint32_t x = 11;
+  for (int i = 0; i < 4000; ++i) {
+    x = x * 1103515245 + 12345;
+    const std::uint32_t r = x >> 8;
+    std::wstring name;
+    for (std::uint32_t k = 0; k < 1 + r % 3; ++k) name += L"aAbB_"[(r >> (4 + 3 * k)) % 5];
+    steps.push_back({r % 7 == 0 ? types[(r >> 3) % 3] : std::wstring(), r % 4 == 0 ? std::wstring() : name,
+                     1 + (r >> 12) % 300, r % 5 == 0, static_cast<std::uint8_t>(i)});
+  }
+  auto apply = [](TResUpdateHandle* h, const Step& step) {
+    const wchar_t* type = step.type.empty() ? Id(10) : step.type.c_str();
+    const wchar_t* name = step.name.empty() ? Id(step.id) : step.name.c_str();
+    ASSERT_EQ(UpdateResourceEntry(h, type, name, 1049, step.remove ? nullptr : &step.value, 1), kResTrue);
+  };
+  const fs::path whole = Put("whole.dll", TemplateModule()), halves = Put("halves.dll", TemplateModule());
+  Rewrite(whole, [&](TResUpdateHandle* h) {
+    for (const Step& step : steps) apply(h, step);
+  });
+  for (const std::size_t from : {std::size_t{0}, steps.size() / 2}) {
+    Rewrite(halves, [&](TResUpdateHandle* h) {
+      for (std::size_t i = from; i < (from == 0 ? steps.size() / 2 : steps.size()); ++i) apply(h, steps[i]);
+    });
+  }
+  const Bytes written = ReadBytes(whole);
+  EXPECT_EQ(written, ReadBytes(halves));
+
+  // Every resource the steps leave, each name once and in order.
+  std::map<std::string, std::uint8_t> left;
+  for (const Step& step : steps) {
+    const std::string key =
+        (step.type.empty() ? std::string("10") : std::string(step.type.begin(), step.type.end())) + "/" +
+        (step.name.empty() ? std::to_string(step.id) : std::string(step.name.begin(), step.name.end())) +
+        "/1049";
+    if (step.remove)
+      left.erase(key);
+    else
+      left[key] = step.value;
+  }
+  std::map<std::string, std::uint8_t> found;
+  for (const auto& [key, bytes] : ListResources(written)) found[key] = bytes.at(0);
+  EXPECT_TRUE(found == left) << found.size() << " resources written, " << left.size() << " expected";
+  // The loader's order for these letters: by code unit of the capitals, "_" behind them.
+  auto loaderKey = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+  };
+  std::vector<std::string> names;
+  for (const auto& [key, bytes] : ListResources(written))
+    if (key.rfind("10/", 0) == 0 && !std::isdigit(static_cast<unsigned char>(key[3])))
+      names.push_back(loaderKey(key.substr(3, key.size() - 3 - 5)));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+}
+
+// Named entries that a file keeps in another order than the tree's are still found and
+// changed; new ones go before the first that does not sort before them.
+TEST_F(TreeTest, NamesOutOfOrderInAFileAreStillFound) {
+  const fs::path path = Put("t.dll", TemplateModule());
+  const Bytes a = {'a'}, b = {'b'};
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), L"A", 1049, a.data(), 1);
+    UpdateResourceEntry(h, Id(10), L"B", 1049, b.data(), 1);
+  });
+  // Swap the two entries of the type table (behind the root and its one entry).
+  Bytes swapped = ReadBytes(path);
+  const std::size_t entries = 0x200 + 24 + 16;
+  std::swap_ranges(swapped.begin() + entries, swapped.begin() + entries + 8, swapped.begin() + entries + 8);
+  ASSERT_EQ(ResourceKeys(swapped), (std::vector<std::string>{"10/B/1049", "10/A/1049"}));
+  WriteBytes(path, swapped);
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    const void* buffer = nullptr;
+    std::uint32_t size = 0;
+    ASSERT_EQ(GetResourceEntry(h, Id(10), L"A", 1049, &buffer, &size), kResTrue);
+    EXPECT_EQ(*static_cast<const std::uint8_t*>(buffer), 'a');
+    ASSERT_EQ(GetResourceEntry(h, Id(10), L"B", 1049, &buffer, &size), kResTrue);
+    EXPECT_EQ(*static_cast<const std::uint8_t*>(buffer), 'b');
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), L"AA", 1049, a.data(), 1), kResTrue);
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), L"B", 1049, nullptr, 0), kResTrue);
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), Id(5), 1049, b.data(), 1), kResTrue);
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), L"C", 1049, b.data(), 1), kResTrue);
+  });
+  EXPECT_EQ(ResourceKeys(ReadBytes(path)),
+            (std::vector<std::string>{"10/AA/1049", "10/A/1049", "10/C/1049", "10/5/1049"}));
 }
 
 TEST_F(TreeTest, DeletionRemovesTheLeafAndEveryAncestorItEmpties) {

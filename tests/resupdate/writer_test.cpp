@@ -19,29 +19,11 @@ Bytes Section(const Bytes& module, std::size_t at, std::size_t size) {
   return Bytes(module.begin() + at, module.begin() + at + size);
 }
 
-// The template's section after one RT_RCDATA resource in language 1049, as the writer
-// must lay it out: root, type and name tables, the data entry, then names and data.
+// The template's section after one RT_RCDATA resource in language 1049: the writer's
+// layout, zero up to the section's raw size.
 Bytes ExpectedTemplateSection(const std::u16string& name, const Bytes& data) {
-  Bytes s(512, 0);
-  const std::uint32_t nameBytes = name.empty() ? 0 : 2 + 2 * static_cast<std::uint32_t>(name.size());
-  const std::uint32_t dataAt = (88 + nameBytes + 3) / 4 * 4;
-  Put16(s, 8, 4);  // the root keeps the template's version 4.0
-  Put16(s, 14, 1);
-  Put32(s, 16, 10);
-  Put32(s, 20, 0x80000000u | 24);
-  Put16(s, 24 + (name.empty() ? 14 : 12), 1);
-  Put32(s, 40, name.empty() ? 1 : (0x80000000u | 88));
-  Put32(s, 44, 0x80000000u | 48);
-  Put16(s, 48 + 14, 1);
-  Put32(s, 64, 1049);
-  Put32(s, 68, 72);
-  Put32(s, 72, 0x1000 + dataAt);
-  Put32(s, 76, static_cast<std::uint32_t>(data.size()));
-  if (!name.empty()) {
-    Put16(s, 88, static_cast<std::uint32_t>(name.size()));
-    for (std::size_t i = 0; i < name.size(); ++i) Put16(s, 90 + 2 * i, name[i]);
-  }
-  std::copy(data.begin(), data.end(), s.begin() + dataAt);
+  Bytes s = OneResourceSection(name, data);
+  s.resize(512, 0);
   return s;
 }
 
@@ -171,11 +153,13 @@ TEST_F(WriterTest, AFileOffsetThatWouldLeave32BitsIsRefused) {
 struct Layout {
   std::uint32_t resourceVirtualSize;  // 0: the raw data's size
   Bytes resourceRaw;
+  std::uint32_t resourceDirectorySize = 16;
 };
 
 BuiltModule MakeSectionedModule(const Layout& layout) {
   FixtureModule plan;
   plan.sections.push_back({".rsrc", layout.resourceVirtualSize, layout.resourceRaw});
+  plan.resourceDirectorySize = layout.resourceDirectorySize;
   Bytes after = Pattern(0x400, 7);
   plan.sections.push_back({".after", 0, after});
   plan.sections.push_back({".bss", 0x800, {}});
@@ -187,9 +171,11 @@ BuiltModule MakeSectionedModule(const Layout& layout) {
   // Two whole debug entries and a part of a third; the first points behind the
   // resource section, the second before it.
   const std::uint32_t debug = afterRaw + 0x40;
+  Put32(b, debug + 16, 0x20);
   Put32(b, debug + 20, afterVa + 0x100);
   Put32(b, debug + 24, afterRaw + 0x100);
-  Put32(b, debug + 28 + 20, 0x1234);
+  Put32(b, debug + 28 + 16, 0x10);
+  Put32(b, debug + 28 + 20, 0x10);
   Put32(b, debug + 28 + 24, 0x10);
   // Behind the directory's size: left alone although it points behind as well.
   Put32(b, debug + 56 + 20, afterVa + 0x180);
@@ -207,6 +193,8 @@ BuiltModule MakeSectionedModule(const Layout& layout) {
 TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
   Bytes bigRaw = EmptyResourceSection();
   bigRaw.resize(0x1200, 0);
+  // The later sections move by the growth of the directory's size in whole pages (5088
+  // bytes take two), but never less than keeps them clear of the grown section.
   struct Case {
     const char* what;
     Layout layout;
@@ -214,8 +202,9 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
     bool shrinksToTheOldBytes;
   } cases[] = {
       {"raw and virtual size one block", {0, EmptyResourceSection()}, 0x1000, true},
-      {"virtual size above the raw size", {0x1800, EmptyResourceSection()}, 0, false},
-      {"raw size above the virtual size", {0x10, bigRaw}, 0, false},
+      {"virtual size above the raw size", {0x1800, EmptyResourceSection(), 0x1800}, 0, false},
+      {"raw size above the virtual size", {0x10, bigRaw}, 0x1000, false},
+      {"a directory size beyond the section", {0, EmptyResourceSection(), 0x3000}, 0x1000, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -249,11 +238,13 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
     EXPECT_EQ(Section(out, afterAt, 0x400), expectedAfter);
     EXPECT_EQ(Section(out, pe.SymbolTable(), 0x123), Pattern(0x123, 9));
     EXPECT_EQ(pe.CheckSum(), ReferenceChecksum(out));
+    EXPECT_EQ(SectionsThatMeet(out), "");
 
     // Deleting the resource shrinks the module back to its old layout.
     Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, nullptr, 0); });
     Bytes back = ReadBytes(module);
     ASSERT_EQ(back.size(), before.bytes.size() - oldRaw + 0x200);
+    EXPECT_EQ(SectionsThatMeet(back), "");
     if (c.shrinksToTheOldBytes) {
       Bytes expected = before.bytes;
       for (const std::uint32_t field : {old.nt + 88, old.nt + 248 + kVirtualSize, old.nt + 124 + 16})
@@ -261,6 +252,29 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
       EXPECT_EQ(back, expected);
     }
   }
+}
+
+// Linkers may give the resource section more raw bytes than it has virtual size, and put
+// the next section right behind its virtual end: rewriting it must not move that section
+// into the resources' addresses.
+TEST_F(WriterTest, RawBytesBeyondTheVirtualSizeDoNotMoveTheNextSection) {
+  const BuiltModule before = RawSizeAboveVirtualSizeModule();
+  const Pe old(before.bytes);
+  ASSERT_EQ(old.Section(0, kSizeOfRawData), 0x7800u);
+  ASSERT_EQ(old.Section(1, kVirtualAddress), 0x8000u);
+  ASSERT_EQ(SectionsThatMeet(before.bytes), "");
+  const fs::path module = Put("r.dll", before.bytes);
+  Rewrite(module, [](TResUpdateHandle*) {});
+  const Bytes out = ReadBytes(module);
+  const Pe pe(out);
+  EXPECT_EQ(SectionsThatMeet(out), "");
+  EXPECT_EQ(pe.Section(1, kVirtualAddress), 0x8000u);
+  EXPECT_EQ(pe.Dir(5), 0x8000u);
+  EXPECT_EQ(pe.SizeOfImage(), old.SizeOfImage());
+  EXPECT_EQ(pe.Section(0, kSizeOfRawData), 0x7000u);
+  EXPECT_EQ(Section(out, pe.Section(1, kPointerToRawData), 0x200),
+            Section(before.bytes, before.raw[1], 0x200));
+  EXPECT_EQ(ListResources(out), ListResources(before.bytes));
 }
 
 TEST_F(WriterTest, ALinkedDllKeepsEverythingAroundItsResources) {
