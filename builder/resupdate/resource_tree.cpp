@@ -163,14 +163,17 @@ bool DataMeets(std::uint64_t start, std::uint64_t length, std::uint64_t region, 
 // headers say, or the rewrite would overwrite or "adjust" bytes that are something else.
 // The resource section is replaced whole, so nothing but the resource directory may live
 // in it: no other section's raw data or addresses, no other data directory (packed
-// programs keep imports there), no debug data. The debug directory must be whole entries
-// inside another section's raw data.
+// programs keep imports there), no debug data. Nor may data lie between its end and the
+// next section (or behind it, when it is the last), addresses that the rewrite moves by
+// other rules than the sections' own. The debug directory must be whole entries inside
+// another section's raw data.
 std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t size,
                                          std::uint32_t ntHeaders, std::uint32_t sections,
                                          std::uint32_t resourceIndex, DebugDirectoryPlace& debugPlace) {
   const std::uint32_t sectionAlignment = Get32(file + ntHeaders + pe::kSectionAlignment);
   const SectionInfo r = ReadSectionInfo(file, ntHeaders, resourceIndex);
   const std::uint64_t extent = VirtualExtent(r, sectionAlignment);
+  std::uint64_t nextSection = std::uint64_t{1} << 32;
   for (std::uint32_t j = 0; j < sections; ++j) {
     const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
     if (j == resourceIndex) continue;
@@ -179,13 +182,17 @@ std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t
       return common::kErrorBadExeFormat;
     if (Overlaps(s.VirtualAddress, VirtualExtent(s, sectionAlignment), r.VirtualAddress, extent))
       return common::kErrorBadExeFormat;
+    if (s.VirtualAddress > r.VirtualAddress)
+      nextSection = std::min<std::uint64_t>(nextSection, s.VirtualAddress);
   }
+  // The addresses the resources own: their section and any gap behind it.
+  const std::uint64_t owned = nextSection - r.VirtualAddress;
 
   const std::uint8_t* directories = file + ntHeaders + pe::kDataDirectory;
   for (int i = 0; i < pe::kDataDirectoryCount; ++i) {
     // The certificate table is addressed by file offset and lies outside the image.
     if (i == pe::kResourceDirectory || i == pe::kCertificateDirectory) continue;
-    if (DataMeets(Get32(directories + 8 * i), Get32(directories + 8 * i + 4), r.VirtualAddress, extent))
+    if (DataMeets(Get32(directories + 8 * i), Get32(directories + 8 * i + 4), r.VirtualAddress, owned))
       return common::kErrorBadExeFormat;
   }
 
@@ -208,7 +215,7 @@ std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t
     for (std::uint32_t k = 0; k < debugPlace.entries; ++k) {
       const std::uint8_t* entry = file + debugPlace.offset + std::uint64_t{pe::kDebugEntrySize} * k;
       const std::uint32_t dataSize = Get32(entry + pe::kDebugSizeOfData);
-      if (DataMeets(Get32(entry + pe::kDebugAddressOfRawData), dataSize, r.VirtualAddress, extent) ||
+      if (DataMeets(Get32(entry + pe::kDebugAddressOfRawData), dataSize, r.VirtualAddress, owned) ||
           DataMeets(Get32(entry + pe::kDebugPointerToRawData), dataSize, r.PointerToRawData, r.SizeOfRawData))
         return common::kErrorBadExeFormat;
     }

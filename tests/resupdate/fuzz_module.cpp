@@ -1,7 +1,9 @@
 // Random and mutated modules through BeginResourceUpdate, a few changes and
-// EndResourceUpdate. The first byte chooses the path; a module that was written must
-// open again.
+// EndResourceUpdate. The first byte chooses the path (its top bit: a run of named
+// entries); a module that was written must open again.
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "builder/resupdate/res_update.h"
 #include "tests/resupdate/fuzz_support.h"
@@ -26,6 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         static_cast<std::uint32_t>(big.size()));
   if (flags & 16) UpdateResourceEntry(h, ResourceIdArg(flags & 32 ? 3 : 10), ResourceIdArg(0), 0, nullptr, 0);
   if (flags & 64) UpdateResourceEntry(h, ResourceIdArg(14), ResourceIdArg(1), 0, nullptr, 0);
+  if (flags & 128) {
+    // Names and named types spelled by the input from letters that sort close together
+    // (some equal but for case), added and deleted on the tree read from the module.
+    static const wchar_t* const kTypes[] = {L"PNG", L"png"};
+    for (std::size_t i = 1; i + 1 < std::min<std::size_t>(size, 41); i += 2) {
+      const std::wstring name(1 + data[i] % 3, L"aAbB_"[data[i + 1] % 5]);
+      const wchar_t* type = (data[i] & 8) ? kTypes[data[i] >> 7] : ResourceIdArg(10);
+      UpdateResourceEntry(h, type, name.c_str(), 1049, (data[i + 1] & 16) ? nullptr : data, 1);
+    }
+  }
   const bool discard = (flags & 2) != 0;
   if (EndResourceUpdate(h, discard ? kResTrue : kResFalse) == kResTrue && !discard) {
     TResUpdateHandle* again = BeginResourceUpdate(path, kResFalse);

@@ -175,6 +175,12 @@ TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
       Put32(m, good.raw[1] + 24, offset);
     });
   };
+  // The data section a page further on, leaving a gap behind the resources.
+  auto withGap = [&](Bytes m) {
+    Put32(m, nt + 248 + 40 + kVirtualAddress, good.va[1] + 0x1000);
+    Put32(m, nt + 120 + 8 * 6, good.va[1] + 0x1000);
+    return m;
+  };
   struct Case {
     const char* what;
     Bytes bytes;
@@ -190,6 +196,8 @@ TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
       {"an export table in the resources' last page", directoryAt(0, good.va[1] - 1, 0x28)},
       {"a load configuration reaching into the resources", directoryAt(10, good.va[0] - 0x10, 0x40)},
       {"an import address table there with no size", directoryAt(12, good.va[0] + 0x80, 0)},
+      {"an import table between the resources and the next section",
+       withGap(directoryAt(1, good.va[1] + 0x800, 0x28))},
       {"a later section's raw data inside the resources",
        Changed(good.bytes,
                [&](Bytes& m) { Put32(m, nt + 248 + 40 + kPointerToRawData, good.raw[0] + 0x100); })},
@@ -216,6 +224,7 @@ TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
       directoryAt(1, good.va[1] + 0x100, 0x28),
       directoryAt(10, good.va[0] - 0x40, 0x40),
       directoryAt(12, good.va[1], 0),
+      withGap(good.bytes),
   };
   for (const Bytes& module : sound) {
     const fs::path path = Put("good.dll", module);
