@@ -1,7 +1,9 @@
 // Win32 backend of the builder's file services.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "builder/skin_files.h"
 
@@ -30,20 +32,43 @@ TOwnedHandle OpenForQuery(const std::wstring& path) {
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
-// The drive-letter form costs Wine one server call, the device form several; the
-// device form serves a volume without a letter.
-std::wstring FinalPathOf(HANDLE handle, DWORD volumeForm) {
-  return ReadGrowingText([handle, volumeForm](wchar_t* buffer, std::uint32_t capacity) -> std::uint32_t {
-    return GetFinalPathNameByHandleW(handle, buffer, capacity, FILE_NAME_NORMALIZED | volumeForm);
+using NtQueryObjectFunction = LONG(NTAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+
+// The object manager's name of an open file, every link resolved: \??\C:\dir\name under
+// Wine, \Device\HarddiskVolume1\dir\name on Windows. Empty when there is none.
+std::wstring ObjectNameOf(HANDLE handle) {
+  static const auto query = reinterpret_cast<NtQueryObjectFunction>(
+      reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+  constexpr int kObjectNameInformation = 1;
+  if (query == nullptr) return {};
+  // UNICODE_STRING's buffer pointer wants the alignment of a pointer.
+  std::vector<std::uintptr_t> buffer(512);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ULONG needed = 0;
+    const ULONG bytes = static_cast<ULONG>(buffer.size() * sizeof(std::uintptr_t));
+    const LONG status = query(handle, kObjectNameInformation, buffer.data(), bytes, &needed);
+    if (status == 0) {
+      const auto* name = reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+      return std::wstring(name->Buffer, name->Length / sizeof(wchar_t));
+    }
+    if (needed <= bytes) return {};
+    buffer.resize(needed / sizeof(std::uintptr_t) + 1);
+  }
+  return {};
+}
+
+// Where an open file or folder lies, every link and junction resolved, as
+// \\?\C:\dir\name. Wine 8's GetFinalPathNameByHandleW fails on paths longer than
+// MAX_PATH; the object's own name there is \??\C:\dir\name, the same path in the
+// system's own spelling. A volume without a drive letter keeps its device name.
+std::wstring FinalPathOf(HANDLE handle) {
+  std::wstring path = ReadGrowingText([handle](wchar_t* buffer, std::uint32_t capacity) -> std::uint32_t {
+    return GetFinalPathNameByHandleW(handle, buffer, capacity, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
   });
-}
-
-DWORD VolumeFormOf(const std::wstring& finalPath) {
-  return finalPath.rfind(L"\\\\?\\", 0) == 0 ? VOLUME_NAME_DOS : VOLUME_NAME_NT;
-}
-
-std::wstring FinalPathLike(HANDLE handle, const TResolvedFolder& folder) {
-  return FinalPathOf(handle, VolumeFormOf(folder.FinalPath()));
+  if (!path.empty()) return path;
+  path = ObjectNameOf(handle);
+  if (path.rfind(L"\\??\\", 0) == 0) path[1] = L'\\';
+  return path;
 }
 
 }  // namespace
@@ -86,8 +111,7 @@ bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) !
 TResolvedFolder::TResolvedFolder(std::wstring path) : path_(std::move(path)) {
   const TOwnedHandle folder = OpenForQuery(path_);
   if (!folder) return;
-  final_ = FinalPathOf(folder.get(), VOLUME_NAME_DOS);
-  if (final_.empty()) final_ = FinalPathOf(folder.get(), VOLUME_NAME_NT);
+  final_ = FinalPathOf(folder.get());
   // Only a volume's root ends with a separator.
   if (!final_.empty() && final_.back() == L'\\') final_.pop_back();
 }
@@ -105,7 +129,7 @@ TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_vi
     return FileExists(path) ? Fail(error) : TSourceStatus::Missing;
   }
   if (GetFileType(file.get()) != FILE_TYPE_DISK) return TSourceStatus::NotDiskFile;
-  if (!folder.Holds(FinalPathLike(file.get(), folder))) return TSourceStatus::Outside;
+  if (!folder.Holds(FinalPathOf(file.get()))) return TSourceStatus::Outside;
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) return Fail(GetLastError());
   // The updater takes 32-bit sizes, and a module holds less than 2 GB.
@@ -153,7 +177,7 @@ TPathKind InspectPath(const TResolvedFolder& folder, std::wstring_view name) {
   const TOwnedHandle opened = OpenForQuery(deepest.empty() ? folder.Path() : deepest);
   if (!opened) return TPathKind::Missing;
   if (!deepest.empty() && GetFileType(opened.get()) != FILE_TYPE_DISK) return TPathKind::NotDiskFile;
-  if (FinalPathLike(opened.get(), folder) != expected) return TPathKind::Linked;
+  if (FinalPathOf(opened.get()) != expected) return TPathKind::Linked;
   return missing ? TPathKind::Missing : TPathKind::Plain;
 }
 
