@@ -121,8 +121,8 @@ TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_vi
   error_ = 0;
   if (IsDeviceName(name)) return TSourceStatus::NotDiskFile;
   const std::wstring path = folder.Path() + NormalizedName(name);
-  const TOwnedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const TOwnedHandle file(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
   if (!file) {
     // The error path alone asks whether the name is there at all.
     const DWORD error = GetLastError();
