@@ -27,6 +27,24 @@ std::vector<std::string> FilesUnder(const fs::path& folder) {
   return names;
 }
 
+// The mover copies and deletes the name in this form, so ".." never passes a link.
+TEST(SourceNames, NamesAreReadAsTheSystemReadsThemAndDevicesInAnyPart) {
+  const std::pair<const wchar_t*, const wchar_t*> normalized[] = {
+      {L"a.png", L"a.png"},     {L"pics/x.png", L"pics\\x.png"},
+      {L"a\\.\\b", L"a\\b"},    {L"a\\..\\b", L"b"},
+      {L"a\\...\\b", L"b"},     {L"a\\.. \\b", L"b"},
+      {L"a\\\\b\\", L"a\\b"},   {L"..\\a", L""},
+      {L"a\\..\\..\\b", L""},   {L".", L""},
+      {L"a..b\\c", L"a..b\\c"},
+  };
+  for (const auto& [name, expected] : normalized) EXPECT_EQ(builder::NormalizedName(name), expected) << name;
+  for (const wchar_t* device :
+       {L"con", L"CON.png", L"Con  .x.y", L"LPT9", L"com\u00B3", L"CONIN$", L"a\\nul\\b"})
+    EXPECT_TRUE(builder::IsDeviceName(device)) << device;
+  for (const wchar_t* file : {L"console", L"com10", L"lpt", L"xcon", L" con", L"nul2.png", L"aux_1"})
+    EXPECT_FALSE(builder::IsDeviceName(file)) << file;
+}
+
 // Files\ beside outside\: one link to a file out there, one to a folder out there, one
 // to an icon out there, and one to a file inside Files\.
 class LinkedSkin : public LinkTest {
