@@ -91,11 +91,18 @@ void WriteTemplateCopy(const std::wstring& outPath, std::span<const std::uint8_t
   if (!file || !file.SetSize(0) || !file.Write(module.data(), module.size()) || !file.Close()) fail();
 }
 
+// Where the files that scripts name are read from, shared by the scripts of a build.
+struct TSources {
+  explicit TSources(const std::wstring& programFolder) : Files(JoinPath(programFolder, kFilesFolder)) {}
+  TResolvedFolder Files;
+  TSourceReader Reader;
+};
+
 // One script compiled into one open update.
 class TScriptCompiler {
  public:
-  TScriptCompiler(const TBuildContext& context, resupdate::TResUpdateHandle* handle)
-      : context_(context), handle_(handle) {}
+  TScriptCompiler(const TBuildContext& context, resupdate::TResUpdateHandle* handle, TSources& sources)
+      : context_(context), handle_(handle), sources_(sources) {}
   ~TScriptCompiler() { DisposeDefines(Defines); }
   TScriptCompiler(const TScriptCompiler&) = delete;
   TScriptCompiler& operator=(const TScriptCompiler&) = delete;
@@ -111,6 +118,7 @@ class TScriptCompiler {
 
   const TBuildContext& context_;
   resupdate::TResUpdateHandle* handle_;
+  TSources& sources_;
   int LineState = lsOutside;
   TDefines Defines;
   TStringTable Strings;
@@ -177,6 +185,13 @@ void TScriptCompiler::FileLine(const std::wstring& tok1, const std::wstring& tok
     context_.Log(OutsideFolderLine(tok3));
     return;
   }
+  // Read first: a name whose file lies outside Files or is no disk file is refused
+  // before anything else is said or listed for it.
+  const TSourceStatus read = sources_.Reader.Read(sources_.Files, tok3);
+  if (read == TSourceStatus::Outside || read == TSourceStatus::NotDiskFile) {
+    context_.Log(read == TSourceStatus::Outside ? OutsideFolderLine(tok3) : NotDiskFileLine(tok3));
+    return;
+  }
   const std::int32_t id = LookupResourceId(tok1, Defines);
   const bool byId = id >= 1 && id <= 0xFFFF;
   if (!byId) context_.Log(L"resource id \"" + tok1 + L"\" not found, write as string id !");
@@ -184,16 +199,18 @@ void TScriptCompiler::FileLine(const std::wstring& tok1, const std::wstring& tok
   context_.UsedFiles->push_back(tok3);
 
   const std::wstring filePath = JoinPath(context_.ProgramFolder, kFilesFolder + tok3);
-  if (!FileExists(filePath)) {
+  if (read == TSourceStatus::Missing) {
     context_.Log(L"file \"" + filePath + L"\" not found");
     return;
   }
+  if (read == TSourceStatus::Failed)
+    throw common::FileOpenError(filePath, common::SystemErrorText(sources_.Reader.Error()));
+  const std::span<const std::uint8_t> bytes = sources_.Reader.Bytes();
   if (icon) {
-    const std::int32_t code = context_.Updater->LoadIconGroup(handle_, name, filePath);
+    const std::int32_t code = context_.Updater->LoadIconGroup(handle_, name, bytes);
     if (code != 0) ReportError(L"cannot store the icon \"" + tok3 + L"\"", static_cast<std::uint32_t>(code));
     return;
   }
-  const std::vector<std::uint8_t> bytes = ReadWholeFile(filePath);
   if (!context_.Updater->Update(handle_, kRtRcData, name, bytes.empty() ? nullptr : bytes.data(),
                                 static_cast<std::uint32_t>(bytes.size())))
     ReportError(L"cannot store \"" + tok3 + L"\"", common::GetLastError());
@@ -207,7 +224,7 @@ void TScriptCompiler::StoreStrings() {
   }
 }
 
-void BuildScript(const TBuildContext& context, int index, bool usedMode) {
+void BuildScript(const TBuildContext& context, int index, bool usedMode, TSources& sources) {
   context.Log(kSeparatorLine);
   const std::wstring scriptPath =
       JoinPath(context.ProgramFolder, std::wstring(kFilesFolder) + ScriptFiles[index]);
@@ -230,7 +247,7 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode) {
   }
   bool linesStarted = false;
   try {
-    TScriptCompiler compiler(context, handle);
+    TScriptCompiler compiler(context, handle, sources);
     linesStarted = true;
     for (const std::wstring& line : scriptLines) compiler.ProcessLine(line);
     compiler.StoreStrings();
@@ -262,8 +279,8 @@ resupdate::ResBool TResourceUpdater::Update(resupdate::TResUpdateHandle* handle,
 }
 
 std::int32_t TResourceUpdater::LoadIconGroup(resupdate::TResUpdateHandle* handle, const wchar_t* name,
-                                             const std::wstring& fileName) {
-  return resupdate::LoadIconGroupFromFile(handle, name, kResourceLanguage, fileName.c_str());
+                                             std::span<const std::uint8_t> iconFile) {
+  return resupdate::LoadIconGroupFromBytes(handle, name, kResourceLanguage, iconFile);
 }
 
 resupdate::ResBool TResourceUpdater::End(resupdate::TResUpdateHandle* handle, bool discard) {
@@ -274,7 +291,8 @@ void Build(const TBuildContext& Context, bool UsedMode) {
   if (!Context.UsedFiles || !Context.Updater || !Context.Log || Context.TemplateModule.empty())
     throw std::logic_error("Build needs a log, a used-files list, an updater and the template module");
   Context.UsedFiles->clear();
-  for (int index = 0; index < kScriptCount; ++index) BuildScript(Context, index, UsedMode);
+  TSources sources(Context.ProgramFolder);
+  for (int index = 0; index < kScriptCount; ++index) BuildScript(Context, index, UsedMode, sources);
 }
 
 void RunUsedFilesMode(const TBuildContext& Context) {
@@ -289,17 +307,34 @@ void MoveUsedFiles(const std::wstring& ProgramFolder, const std::vector<std::wst
   const std::wstring usedDir = JoinPath(ProgramFolder, kUsedFilesFolder);
   if (DirectoryExists(usedDir)) RemoveDir(usedDir);
   ForceDirectories(usedDir);
+  const TResolvedFolder files(filesDir), used(usedDir);
   Log(L"UsedFiles.Count = " + std::to_wstring(UsedFiles.size()));
+  // A folder whose place on the disk is unknown could be a link to anywhere.
+  if (used.FinalPath().empty()) return;
   for (const std::wstring& entry : UsedFiles) {
     try {
       if (!IsNameInsideFolder(entry)) {
         Log(OutsideFolderLine(entry));
         continue;
       }
-      const std::wstring source = JoinPath(filesDir, entry);
-      const std::wstring target = JoinPath(usedDir, entry);
+      // Copied and deleted is what the name means on its own, ".." parts applied, so
+      // no link on the way can turn it into another file.
+      const std::wstring name = NormalizedName(entry);
+      const TPathKind source = InspectPath(files, name);
+      if (source == TPathKind::Missing) continue;
+      if (source != TPathKind::Plain) {
+        Log(source == TPathKind::Linked ? LinkedFileLine(entry) : NotDiskFileLine(entry));
+        continue;
+      }
+      const std::wstring target = JoinPath(usedDir, name);
       ForceDirectories(ExtractFilePath(target));
-      if (CopyFileReplacing(source, target)) DeleteFileAt(source);
+      const TPathKind existing = InspectPath(used, name);
+      if (existing != TPathKind::Missing && existing != TPathKind::Plain) {
+        Log(LinkedFileLine(entry));
+        continue;
+      }
+      const std::wstring from = JoinPath(filesDir, name);
+      if (CopyFileReplacing(from, target)) DeleteFileAt(from);
     } catch (const std::exception& e) {
       Log(common::Utf8ToWide(e.what()));
     }
@@ -320,6 +355,14 @@ std::wstring JoinPath(const std::wstring& folder, std::wstring_view name) {
 
 std::wstring OutsideFolderLine(const std::wstring& name) {
   return L"file \"" + name + L"\" lies outside Files\\, not used !";
+}
+
+std::wstring NotDiskFileLine(const std::wstring& name) {
+  return L"file \"" + name + L"\" is no disk file, not used !";
+}
+
+std::wstring LinkedFileLine(const std::wstring& name) {
+  return L"file \"" + name + L"\" is reached through a link, left in Files\\ !";
 }
 
 }  // namespace builder

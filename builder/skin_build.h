@@ -27,8 +27,9 @@ class TResourceUpdater {
   virtual resupdate::TResUpdateHandle* Begin(const std::wstring& fileName);
   virtual resupdate::ResBool Update(resupdate::TResUpdateHandle* handle, std::uint32_t type,
                                     const wchar_t* name, const void* buffer, std::uint32_t size);
+  // `iconFile` holds the whole icon file as read.
   virtual std::int32_t LoadIconGroup(resupdate::TResUpdateHandle* handle, const wchar_t* name,
-                                     const std::wstring& fileName);
+                                     std::span<const std::uint8_t> iconFile);
   virtual resupdate::ResBool End(resupdate::TResUpdateHandle* handle, bool discard);
 };
 
@@ -51,7 +52,8 @@ void Build(const TBuildContext& Context, bool UsedMode);
 // The used-files mode: Build with UsedMode, then every used file is moved from Files
 // to UsedFiles, each deleted only after a good copy.
 void RunUsedFilesMode(const TBuildContext& Context);
-// The move alone: names outside Files are refused, failures leave the file in Files.
+// The move alone: names outside Files are refused, failures leave the file in Files,
+// and nothing reached through a link in Files or UsedFiles is copied or deleted.
 void MoveUsedFiles(const std::wstring& ProgramFolder, const std::vector<std::wstring>& UsedFiles,
                    const TLogSink& Log);
 
@@ -63,5 +65,9 @@ std::wstring JoinPath(const std::wstring& folder, std::wstring_view name);
 
 // The log line for a script's file name that leaves Files.
 std::wstring OutsideFolderLine(const std::wstring& name);
+// The log line for a name that is a device, a pipe or anything else but a disk file.
+std::wstring NotDiskFileLine(const std::wstring& name);
+// The mover's line for a file it leaves because a link leads to it.
+std::wstring LinkedFileLine(const std::wstring& name);
 
 }  // namespace builder

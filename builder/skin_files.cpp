@@ -1,6 +1,7 @@
 // The parts of the builder's file services that need no system call.
 #include "builder/skin_files.h"
 
+#include <array>
 #include <vector>
 
 namespace builder {
@@ -26,6 +27,91 @@ std::wstring ReadGrowingText(const std::function<std::uint32_t(wchar_t*, std::ui
 std::wstring ExtractFilePath(std::wstring_view path) {
   const std::size_t last = path.find_last_of(L"\\/:");
   return last == std::wstring_view::npos ? std::wstring() : std::wstring(path.substr(0, last + 1));
+}
+
+namespace {
+
+bool IsNameSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// Calls `part` for each part of a name between separators, empty ones included.
+template <typename F>
+void ForEachPart(std::wstring_view name, F part) {
+  std::size_t start = 0;
+  for (std::size_t at = 0; at <= name.size(); ++at) {
+    if (at < name.size() && !IsNameSeparator(name[at])) continue;
+    part(name.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
+
+bool EqualsAsciiCaseless(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  return true;
+}
+
+bool IsDevicePart(std::wstring_view part) {
+  // The system looks at the part before its first dot, blanks behind it dropped.
+  std::wstring_view base = part.substr(0, part.find(L'.'));
+  while (!base.empty() && base.back() == L' ') base.remove_suffix(1);
+  static constexpr std::array<std::wstring_view, 6> kNames = {L"CON", L"PRN",    L"AUX",
+                                                              L"NUL", L"CONIN$", L"CONOUT$"};
+  for (const std::wstring_view device : kNames)
+    if (EqualsAsciiCaseless(base, device)) return true;
+  if (base.size() != 4) return false;
+  const bool port =
+      EqualsAsciiCaseless(base.substr(0, 3), L"COM") || EqualsAsciiCaseless(base.substr(0, 3), L"LPT");
+  const wchar_t digit = base[3];
+  return port &&
+         ((digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');
+}
+
+}  // namespace
+
+bool IsDeviceName(std::wstring_view name) {
+  bool device = false;
+  ForEachPart(name, [&device](std::wstring_view part) { device = device || IsDevicePart(part); });
+  return device;
+}
+
+std::wstring NormalizedName(std::wstring_view name) {
+  std::vector<std::wstring_view> parts;
+  bool climbs = false;
+  ForEachPart(name, [&](std::wstring_view part) {
+    if (part.empty() || part == L".") return;
+    if (part.size() >= 2 && part.find_first_not_of(L". ") == std::wstring_view::npos) {
+      if (parts.empty())
+        climbs = true;
+      else
+        parts.pop_back();
+      return;
+    }
+    parts.push_back(part);
+  });
+  std::wstring joined;
+  if (climbs) return joined;
+  for (const std::wstring_view part : parts) {
+    if (!joined.empty()) joined.push_back(L'\\');
+    joined.append(part);
+  }
+  return joined;
+}
+
+bool TResolvedFolder::Holds(std::wstring_view finalPath) const {
+  if (final_.empty() || finalPath.size() <= final_.size() || finalPath.substr(0, final_.size()) != final_)
+    return false;
+  return final_.back() == kPathDelim || finalPath[final_.size()] == kPathDelim;
+}
+
+std::uint8_t* TSourceReader::Reserve(std::size_t size) {
+  if (size > capacity_) {
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    capacity_ = size;
+  }
+  return buffer_.get();
 }
 
 }  // namespace builder

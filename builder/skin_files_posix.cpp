@@ -1,10 +1,16 @@
 // POSIX backend of the builder's file services: backslashes stand for slashes, and a
 // file without any write permission counts as read-only, as the attribute does on
 // Windows (also for a user whom the permission bits would not stop).
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "builder/skin_files.h"
@@ -22,6 +28,54 @@ std::string NativePath(const std::wstring& path) {
 }
 
 bool IsReadOnly(const struct stat& info) { return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+std::uint32_t Win32CodeOfErrno(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return common::kErrorAccessDenied;
+    case EWOULDBLOCK:
+      return common::kErrorSharingViolation;
+    case EMFILE:
+    case ENFILE:
+      return common::kErrorTooManyOpenFiles;
+    default:
+      return common::kErrorGenFailure;
+  }
+}
+
+std::wstring RealPath(const std::string& native) {
+  char* resolved = ::realpath(native.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  const std::wstring wide = common::Utf8ToWide(resolved);
+  std::free(resolved);
+  return wide;
+}
+
+// Where an open file lies, every link resolved; realpath of its name where /proc is
+// missing.
+std::wstring FinalPathOf(int fd, const std::string& native) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::vector<char> target(PATH_MAX + 1);
+  const ssize_t got = ::readlink(link.c_str(), target.data(), target.size());
+  if (got > 0 && static_cast<std::size_t>(got) < target.size())
+    return common::Utf8ToWide(std::string_view(target.data(), static_cast<std::size_t>(got)));
+  return RealPath(native);
+}
+
+class TOwnedFd {
+ public:
+  explicit TOwnedFd(int fd) : fd_(fd) {}
+  ~TOwnedFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TOwnedFd(const TOwnedFd&) = delete;
+  TOwnedFd& operator=(const TOwnedFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 }  // namespace
 
@@ -72,6 +126,63 @@ bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
 }
 
 bool DeleteFileAt(const std::wstring& path) { return common::RemoveFile(path); }
+
+TResolvedFolder::TResolvedFolder(std::wstring path) : path_(std::move(path)) {
+  final_ = RealPath(NativePath(path_));
+}
+
+TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_view name) {
+  size_ = 0;
+  error_ = 0;
+  if (IsDeviceName(name)) return TSourceStatus::NotDiskFile;
+  const std::wstring path = folder.Path() + NormalizedName(name);
+  const std::string native = NativePath(path);
+  // Without blocking: a pipe with no writer would hold the open for ever.
+  const TOwnedFd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.get() < 0) {
+    const int error = errno;
+    return FileExists(path) ? Fail(Win32CodeOfErrno(error)) : TSourceStatus::Missing;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return Fail(Win32CodeOfErrno(errno));
+  if (S_ISDIR(info.st_mode)) return TSourceStatus::Missing;
+  if (!S_ISREG(info.st_mode)) return TSourceStatus::NotDiskFile;
+  if (!folder.Holds(FinalPathOf(file.get(), native))) return TSourceStatus::Outside;
+  // Others may read it meanwhile, as the share mode of common::File says, not write it.
+  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) return Fail(Win32CodeOfErrno(errno));
+  if (info.st_size > 0x7FFFFFFF) return Fail(common::kErrorFileTooLarge);
+  const auto total = static_cast<std::size_t>(info.st_size);
+  std::uint8_t* at = Reserve(total);
+  for (std::size_t done = 0; done < total;) {
+    const ssize_t got = ::read(file.get(), at + done, total - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return Fail(Win32CodeOfErrno(errno));
+    if (got == 0) return Fail(common::kErrorHandleEof);
+    done += static_cast<std::size_t>(got);
+  }
+  size_ = total;
+  return TSourceStatus::Read;
+}
+
+TPathKind InspectPath(const TResolvedFolder& folder, std::wstring_view name) {
+  if (IsDeviceName(name)) return TPathKind::NotDiskFile;
+  if (folder.FinalPath().empty() || name.empty()) return TPathKind::Missing;
+  std::string path = NativePath(folder.Path());
+  const std::string rest = NativePath(std::wstring(name));
+  for (std::size_t start = 0; start <= rest.size();) {
+    const std::size_t end = std::min(rest.find('/', start), rest.size());
+    path.append(rest, start, end - start);
+    start = end + 1;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return TPathKind::Missing;
+    if (S_ISLNK(info.st_mode)) return TPathKind::Linked;
+    if (start > rest.size())
+      return S_ISREG(info.st_mode) || S_ISDIR(info.st_mode) ? TPathKind::Plain : TPathKind::NotDiskFile;
+    if (!S_ISDIR(info.st_mode)) return TPathKind::Missing;
+    path.push_back('/');
+  }
+  return TPathKind::Missing;
+}
 
 std::wstring GetExeFileName() {
   // The link's target, in a buffer that grows as GetModuleFileNameW's would.

@@ -91,7 +91,7 @@ bool HasLeaf(TResUpdateHandle* h, std::uint32_t type, std::uint16_t id, std::uin
 }
 
 // The icon file's header, entries and image ranges lie inside it.
-bool IsWellFormedIconFile(const std::vector<std::uint8_t>& file) {
+bool IsWellFormedIconFile(std::span<const std::uint8_t> file) {
   if (file.size() < kIconDirHeaderSize) return false;
   const std::uint32_t count = Get16(file.data() + 4);
   if (kIconDirHeaderSize + std::uint64_t{kIconFileEntrySize} * count > file.size()) return false;
@@ -112,11 +112,11 @@ std::int32_t ReadIconFile(const wchar_t* fileName, std::vector<std::uint8_t>& by
   if (size > 0x7FFFFFFF) return ErrorCode(common::kErrorFileTooLarge);
   bytes.resize(static_cast<std::size_t>(size));
   if (size > 0 && !file.ReadExact(bytes.data(), bytes.size())) return LastErrorCode();
-  return IsWellFormedIconFile(bytes) ? 0 : ErrorCode(common::kErrorInvalidData);
+  return 0;
 }
 
 std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::uint16_t language,
-                            const std::vector<std::uint8_t>& file) {
+                            std::span<const std::uint8_t> file) {
   std::vector<std::uint8_t> oldDirectory;
   const bool hadGroup = CopyGroupDirectory(h, resName, language, oldDirectory);
   const std::vector<std::uint16_t> oldIds = GroupIconIds(oldDirectory);
@@ -152,21 +152,37 @@ std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::ui
   return 0;
 }
 
+// No exception leaves the loader: running out of memory, or anything else, becomes
+// the code of what failed.
+template <typename F>
+std::int32_t WithoutExceptions(F run) {
+  try {
+    return run();
+  } catch (const std::bad_alloc&) {
+    return ErrorCode(common::kErrorNotEnoughMemory);
+  } catch (...) {
+    return ErrorCode(common::kErrorGenFailure);
+  }
+}
+
 }  // namespace
 
 std::int32_t LoadIconGroupFromFile(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,
                                    const wchar_t* FileName) {
   if (Handle == nullptr) return ErrorCode(common::kErrorInvalidHandle);
   if (FileName == nullptr) return ErrorCode(common::kErrorInvalidParameter);
-  try {
+  return WithoutExceptions([&] {
     std::vector<std::uint8_t> file;
     if (const std::int32_t error = ReadIconFile(FileName, file); error != 0) return error;
-    return StoreIconGroup(Handle, ResName, Language, file);
-  } catch (const std::bad_alloc&) {
-    return ErrorCode(common::kErrorNotEnoughMemory);
-  } catch (...) {
-    return ErrorCode(common::kErrorGenFailure);
-  }
+    return LoadIconGroupFromBytes(Handle, ResName, Language, file);
+  });
+}
+
+std::int32_t LoadIconGroupFromBytes(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,
+                                    std::span<const std::uint8_t> IconFile) {
+  if (Handle == nullptr) return ErrorCode(common::kErrorInvalidHandle);
+  if (!IsWellFormedIconFile(IconFile)) return ErrorCode(common::kErrorInvalidData);
+  return WithoutExceptions([&] { return StoreIconGroup(Handle, ResName, Language, IconFile); });
 }
 
 ResBool GetIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::uint16_t Language,

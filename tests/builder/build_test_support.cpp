@@ -1,8 +1,147 @@
 #include "tests/builder/build_test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#undef FindResource  // the system's macro would rename ours below
+#else
+#include <sys/stat.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include "builder/skin_files.h"
+#include "common/text_codec.h"
 
 namespace builder_test {
+namespace {
+
+#ifdef _WIN32
+// Wine's own export; only Wine has it.
+using WineUnixName = char*(__cdecl*)(const wchar_t*);
+WineUnixName WineUnixFileName() {
+  return reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+}
+
+std::string UnixPath(WineUnixName convert, const path& p) {
+  char* unix = convert(p.wstring().c_str());
+  if (unix == nullptr) return {};
+  std::string text = unix;
+  HeapFree(GetProcessHeap(), 0, unix);
+  return text;
+}
+
+// Runs a Linux tool from inside Wine. Wine gives no handle to wait on for it, so the
+// caller waits for what it makes.
+bool RunLinuxTool(const std::wstring& tool, const std::vector<std::string>& args,
+                  const std::function<bool()>& done) {
+  std::wstring commandLine = tool;
+  for (const std::string& arg : args) commandLine += L" \"" + common::Utf8ToWide(arg) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW((L"Z:" + tool).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process))
+    return false;
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+#endif
+
+}  // namespace
+
+bool IsListed(const path& p) {
+#ifdef _WIN32
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(p.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+#else
+  std::error_code ignored;
+  return resupdate_test::fs::symlink_status(p, ignored).type() != resupdate_test::fs::file_type::not_found;
+#endif
+}
+
+std::vector<std::wstring> ScriptLog(const std::vector<std::wstring>& log, const std::wstring& script) {
+  std::vector<std::wstring> lines;
+  auto at = std::find(log.begin(), log.end(), script);
+  if (at == log.end()) return lines;
+  for (++at; at != log.end() && *at != builder::kSeparatorLine; ++at) lines.push_back(*at);
+  return lines;
+}
+
+void LinkTest::TearDown() {
+  for (auto link = links_.rbegin(); link != links_.rend(); ++link) RemoveLink(*link);
+  BuildTest::TearDown();
+}
+
+bool LinkTest::MakeLink(const path& target, const path& link, bool folder) {
+  resupdate_test::fs::create_directories(link.parent_path());
+#ifdef _WIN32
+  if (const WineUnixName convert = WineUnixFileName()) {
+    if (!RunLinuxTool(L"/bin/ln", {"-s", UnixPath(convert, target), UnixPath(convert, link)},
+                      [&link] { return IsListed(link); }))
+      return false;
+  } else {
+    constexpr DWORD kAllowUnprivileged = 2;
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             kAllowUnprivileged | (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)))
+      return false;
+  }
+#else
+  std::error_code error;
+  if (folder)
+    resupdate_test::fs::create_directory_symlink(target, link, error);
+  else
+    resupdate_test::fs::create_symlink(target, link, error);
+  if (error) return false;
+#endif
+  links_.push_back(link);
+  return true;
+}
+
+bool LinkTest::MakeDeviceLink(const path& link) {
+#ifdef _WIN32
+  const WineUnixName convert = WineUnixFileName();
+  if (!convert || !RunLinuxTool(L"/bin/ln", {"-s", "/dev/null", UnixPath(convert, link)},
+                                [&link] { return IsListed(link); }))
+    return false;
+  links_.push_back(link);
+  return true;
+#else
+  return MakeLink("/dev/null", link);
+#endif
+}
+
+bool LinkTest::MakePipe(const path& pipe) {
+  resupdate_test::fs::create_directories(pipe.parent_path());
+#ifdef _WIN32
+  const WineUnixName convert = WineUnixFileName();
+  if (!convert) return false;
+  if (!RunLinuxTool(L"/usr/bin/mkfifo", {UnixPath(convert, pipe)}, [&pipe] { return IsListed(pipe); }))
+    return false;
+#else
+  if (::mkfifo(pipe.c_str(), 0600) != 0) return false;
+#endif
+  links_.push_back(pipe);
+  return true;
+}
+
+void LinkTest::RemoveLink(const path& link) {
+#ifdef _WIN32
+  if (const WineUnixName convert = WineUnixFileName()) {
+    RunLinuxTool(L"/bin/rm", {"-f", UnixPath(convert, link)}, [&link] { return !IsListed(link); });
+    return;
+  }
+  if (!RemoveDirectoryW(link.c_str())) DeleteFileW(link.c_str());
+#else
+  std::error_code ignored;
+  resupdate_test::fs::remove(link, ignored);
+#endif
+}
 
 std::wstring BuildTest::ProgramFolder() const { return resupdate_test::W(Folder()) + builder::kPathDelim; }
 

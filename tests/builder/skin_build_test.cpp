@@ -267,8 +267,8 @@ class FailingUpdater : public builder::TResourceUpdater {
     return resupdate::kResFalse;
   }
   std::int32_t LoadIconGroup(resupdate::TResUpdateHandle* h, const wchar_t* name,
-                             const std::wstring& fileName) override {
-    if (op_ != kIcon) return TResourceUpdater::LoadIconGroup(h, name, fileName);
+                             std::span<const std::uint8_t> iconFile) override {
+    if (op_ != kIcon) return TResourceUpdater::LoadIconGroup(h, name, iconFile);
     return static_cast<std::int32_t>(code_);
   }
   resupdate::ResBool End(resupdate::TResUpdateHandle* h, bool discard) override {
