@@ -62,6 +62,6 @@ std::span<const std::uint8_t> BuiltInTemplateModule();
 std::wstring JoinPath(const std::wstring& folder, std::wstring_view name);
 
 // The log line for a script's file name that leaves Files.
-std::wstring OutsideFolderLine(const std::wstring& name);
+std::wstring OutsideFolderLine(std::wstring_view name);
 
 }  // namespace builder
