@@ -2,6 +2,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// The macro would rename the test support's own FindResource.
+#undef FindResource
 #endif
 
 #include <map>
@@ -419,7 +421,10 @@ TEST_F(BuildTest, NamesAreStoredInCapitalsSoThatTheLoaderFindsThemInAnyCase) {
   for (std::size_t i = 0; i < std::size(names); ++i)
     for (const std::wstring& asked : {names[i].written, names[i].stored, names[i].askedAs}) {
       HRSRC found = FindResourceW(module, asked.c_str(), MAKEINTRESOURCEW(10));
-      ASSERT_NE(found, nullptr) << NameKey(asked);
+      if (!found) {
+        ADD_FAILURE() << "the loader does not find " << NameKey(asked);
+        continue;
+      }
       const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
       EXPECT_EQ(Bytes(data, data + SizeofResource(module, found)), FileOfName(i)) << NameKey(asked);
     }
