@@ -23,8 +23,8 @@ bool IsSeparatorChar(wchar_t Ch, const TCharSet& CharSet) {
   return code < 256 && CharSet.test(code);
 }
 
-void NextToken(int& StartPos, int& EndPos, std::wstring_view Line, std::wstring& Token) {
-  Token.clear();
+void NextToken(int& StartPos, int& EndPos, std::wstring_view Line, std::wstring_view& Token) {
+  Token = {};
   const int length = static_cast<int>(Line.size());
   const auto at = [&Line](int pos) { return Line[static_cast<std::size_t>(pos - 1)]; };
   if (StartPos < 1) StartPos = 1;
@@ -40,45 +40,50 @@ void NextToken(int& StartPos, int& EndPos, std::wstring_view Line, std::wstring&
     ++EndPos;
   }
   if (StartPos <= length && EndPos > StartPos)
-    Token.assign(
-        Line.substr(static_cast<std::size_t>(StartPos - 1), static_cast<std::size_t>(EndPos - StartPos)));
+    Token = Line.substr(static_cast<std::size_t>(StartPos - 1), static_cast<std::size_t>(EndPos - StartPos));
 }
 
-std::wstring UnquoteToken(std::wstring_view Token, wchar_t Quote) {
-  std::wstring result;
+std::wstring_view UnquoteToken(std::wstring_view Token, wchar_t Quote, std::wstring& Storage) {
+  std::wstring_view result;
   if (!Token.empty() && Token.front() == Quote) {
     const std::wstring_view rest = Token.substr(1);
-    bool closed = false;
-    for (std::size_t i = 0; i < rest.size(); ++i) {
-      if (rest[i] != Quote) {
-        result.push_back(rest[i]);
-      } else if (i + 1 < rest.size() && rest[i + 1] == Quote) {
-        result.push_back(Quote);
-        ++i;
-      } else {
-        closed = true;
-        break;
+    // The closing quote is the first one that is not doubled.
+    std::size_t close = rest.find(Quote);
+    while (close != std::wstring_view::npos && close + 1 < rest.size() && rest[close + 1] == Quote)
+      close = rest.find(Quote, close + 2);
+    if (close == std::wstring_view::npos) {
+      // Without a closing quote the token's last character is taken for it.
+      result = rest.size() > 1 ? rest.substr(0, rest.size() - 1) : std::wstring_view();
+    } else if (rest.substr(0, close).find(Quote) == std::wstring_view::npos) {
+      result = rest.substr(0, close);
+    } else {
+      Storage.clear();
+      Storage.reserve(close);
+      for (std::size_t i = 0; i < close; ++i) {
+        Storage.push_back(rest[i]);
+        if (rest[i] == Quote) ++i;  // the first of a doubled pair stands for it
       }
+      result = Storage;
     }
-    // Without a closing quote the token's last character is taken for it.
-    if (!closed) result.assign(rest.size() > 1 ? rest.substr(0, rest.size() - 1) : std::wstring_view());
   }
   if (!result.empty()) return result;
   if (Token.size() == 2 && Token[0] == Quote && Token[1] == Quote) return {};
-  return std::wstring(Token);
+  return Token;
 }
 
-void DisposeDefine(std::unique_ptr<TDefineRecord>& Rec) {
-  if (!Rec) return;
-  Rec->Name.clear();
-  Rec.reset();
+std::wstring UnquoteToken(std::wstring_view Token, wchar_t Quote) {
+  std::wstring storage;
+  return std::wstring(UnquoteToken(Token, Quote, storage));
 }
 
-void DisposeDefines(TDefines& Defines) {
-  while (!Defines.empty()) {
-    DisposeDefine(Defines.back());
-    Defines.pop_back();
-  }
+void TDefines::Add(std::wstring_view Name, std::int32_t Value) {
+  if (values_.find(Name) == values_.end()) values_.emplace(Name, Value);
+}
+
+std::optional<std::int32_t> TDefines::Find(std::wstring_view Name) const {
+  const auto found = values_.find(Name);
+  if (found == values_.end()) return std::nullopt;
+  return found->second;
 }
 
 namespace {
@@ -93,9 +98,7 @@ std::int32_t TokenAsInteger(std::wstring_view token) {
 std::int32_t LookupResourceId(std::wstring_view Name, const TDefines& Defines) {
   const std::int32_t value = TokenAsInteger(Name);
   if (value >= 1) return value;
-  for (const auto& define : Defines)
-    if (define->Name == Name) return define->Value;
-  return value;
+  return Defines.Find(Name).value_or(value);
 }
 
 std::int32_t ScriptInteger(std::wstring_view token) { return TokenAsInteger(token); }
@@ -105,6 +108,20 @@ bool SameKeyword(std::wstring_view a, std::wstring_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i]))) return false;
   return true;
+}
+
+std::wstring ShortenForLog(std::wstring_view text) {
+  if (text.size() <= 2 * kLogQuoteEnds + 1) return std::wstring(text);
+  const auto isHigh = [](wchar_t c) { return (static_cast<char16_t>(c) & 0xFC00) == 0xD800; };
+  const auto isLow = [](wchar_t c) { return (static_cast<char16_t>(c) & 0xFC00) == 0xDC00; };
+  // A cut never splits a surrogate pair.
+  std::size_t head = kLogQuoteEnds, tail = text.size() - kLogQuoteEnds;
+  if (isHigh(text[head - 1])) --head;
+  if (isLow(text[tail])) ++tail;
+  std::wstring shortened(text.substr(0, head));
+  shortened += L'\u2026';
+  shortened += text.substr(tail);
+  return shortened;
 }
 
 bool IsNameInsideFolder(std::wstring_view name) {

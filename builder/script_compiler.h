@@ -3,9 +3,10 @@
 // the check that keeps a script's file names inside the skin's Files folder.
 #include <bitset>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace builder {
@@ -20,23 +21,31 @@ bool IsSeparatorChar(wchar_t Ch, const TCharSet& CharSet);
 
 // Reads the token of `Line` that begins at or after the 1-based `StartPos`: it runs to
 // the next separator outside double quotes, quotes included. On return `StartPos` is
-// the token's first position and `EndPos` the one just behind it; `Token` is empty when
-// the line holds no further token.
-void NextToken(int& StartPos, int& EndPos, std::wstring_view Line, std::wstring& Token);
+// the token's first position and `EndPos` the one just behind it; `Token` (a view into
+// `Line`) is empty when the line holds no further token.
+void NextToken(int& StartPos, int& EndPos, std::wstring_view Line, std::wstring_view& Token);
 
 // The token without its quotes: the text up to the closing quote (a doubled quote
 // inside stands for one), or the token itself when it is not quoted.
 std::wstring UnquoteToken(std::wstring_view Token, wchar_t Quote);
+// The same without a copy where none is needed: a view into Token, or into Storage when
+// doubled quotes had to be made single.
+std::wstring_view UnquoteToken(std::wstring_view Token, wchar_t Quote, std::wstring& Storage);
 
-// One "#define NAME VALUE" of the script being compiled.
-struct TDefineRecord {
-  std::wstring Name;
-  std::int32_t Value = 0;
+// The "#define NAME VALUE" lines of the script being compiled, found by their exact
+// name; when a name is defined twice the first definition counts.
+class TDefines {
+ public:
+  void Add(std::wstring_view Name, std::int32_t Value);
+  std::optional<std::int32_t> Find(std::wstring_view Name) const;
+
+ private:
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view name) const { return std::hash<std::wstring_view>()(name); }
+  };
+  std::unordered_map<std::wstring, std::int32_t, TNameHash, std::equal_to<>> values_;
 };
-using TDefines = std::vector<std::unique_ptr<TDefineRecord>>;
-void DisposeDefine(std::unique_ptr<TDefineRecord>& Rec);
-// Empties the list from its last record to its first.
-void DisposeDefines(TDefines& Defines);
 
 // A token read as a number (definition values, ids): 0 when it is none.
 std::int32_t ScriptInteger(std::wstring_view token);
@@ -48,6 +57,15 @@ std::int32_t LookupResourceId(std::wstring_view Name, const TDefines& Defines);
 
 // Texts compared as the script's keywords are: without regard to case.
 bool SameKeyword(std::wstring_view a, std::wstring_view b);
+
+// The longest resource name a module can hold: its length is stored in 16 bits.
+inline constexpr std::size_t kMaxResourceNameLength = 0xFFFF;
+
+// A name or path as a log line quotes it: a long one keeps its first and last
+// kLogQuoteEnds characters around "…". The log wraps each line as one unbroken
+// text, which takes time with the square of its length.
+inline constexpr std::size_t kLogQuoteEnds = 120;
+std::wstring ShortenForLog(std::wstring_view text);
 
 // Whether a file name from a script stays inside the folder it is relative to: not
 // absolute or rooted, no drive or stream colon, and no ".." that climbs above its start.

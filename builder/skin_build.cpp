@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "builder/resupdate/icon_group.h"
+#include "builder/resupdate/name_order.h"
 #include "builder/script_compiler.h"
 #include "builder/skin_files.h"
 #include "common/file_system.h"
@@ -32,41 +33,34 @@ const wchar_t* const kEnd = L"END";
 const wchar_t* const kIcon = L"ICON";
 const wchar_t* const kRcData = L"RCDATA";
 const wchar_t* const kComment = L"//";
+// The longest path the system opens: a longer file name can name no file.
+constexpr std::size_t kMaxPathLength = 32767;
 
 enum TLineState { lsOutside = 0, lsString = 1, lsRcData = 2, lsIcon = 3, lsDefine = 4 };
 
-std::vector<std::wstring> SplitLines(const std::wstring& text) {
-  // DecodeText ends every line with CR LF.
-  std::vector<std::wstring> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find(L"\r\n", start);
-    if (end == std::wstring::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-std::wstring Trim(std::wstring_view line) {
+std::wstring_view Trim(std::wstring_view line) {
   std::size_t first = 0, last = line.size();
   while (first < last && line[first] <= L' ') ++first;
   while (last > first && line[last - 1] <= L' ') --last;
-  return std::wstring(line.substr(first, last - first));
+  return line.substr(first, last - first);
 }
 
-std::wstring CollapseDoubledBackslashes(const std::wstring& text) {
-  std::wstring out;
-  out.reserve(text.size());
+// Each pair of backslashes, searched from the left and not overlapping, becomes one;
+// the result is the text itself when it holds no pair, else kept in `storage`.
+std::wstring_view CollapseDoubledBackslashes(std::wstring_view text, std::wstring& storage) {
+  if (text.find(L"\\\\") == std::wstring_view::npos) return text;
+  std::wstring collapsed;
+  collapsed.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    out.push_back(text[i]);
+    collapsed.push_back(text[i]);
     if (text[i] == L'\\' && i + 1 < text.size() && text[i + 1] == L'\\') ++i;
   }
-  return out;
+  storage = std::move(collapsed);
+  return storage;
 }
+
+// A name or path as a log line quotes it.
+std::wstring Quoted(std::wstring_view name) { return L"\"" + ShortenForLog(name) + L"\""; }
 
 // The whole file; others may read it meanwhile but not write it.
 std::vector<std::uint8_t> ReadWholeFile(const std::wstring& path) {
@@ -102,35 +96,38 @@ struct TSources {
 class TScriptCompiler {
  public:
   TScriptCompiler(const TBuildContext& context, resupdate::TResUpdateHandle* handle, TSources& sources)
-      : context_(context), handle_(handle), sources_(sources) {}
-  ~TScriptCompiler() { DisposeDefines(Defines); }
+      : context_(context),
+        handle_(handle),
+        sources_(sources),
+        filesFolder_(JoinPath(context.ProgramFolder, kFilesFolder)) {}
   TScriptCompiler(const TScriptCompiler&) = delete;
   TScriptCompiler& operator=(const TScriptCompiler&) = delete;
 
-  void ProcessLine(const std::wstring& rawLine);
+  void ProcessLine(std::wstring_view rawLine);
   void StoreStrings();
 
  private:
   void ReportError(const std::wstring& what, std::uint32_t code) const {
     context_.Log(what + L": " + (code ? common::SystemErrorText(code) : std::wstring(L"unknown error")));
   }
-  void FileLine(const std::wstring& tok1, const std::wstring& tok3, bool icon);
+  void FileLine(std::wstring_view tok1, std::wstring_view tok3, bool icon);
+  bool AcceptFileName(std::wstring_view tok3) const;
 
   const TBuildContext& context_;
   resupdate::TResUpdateHandle* handle_;
   TSources& sources_;
+  const std::wstring filesFolder_;
   int LineState = lsOutside;
   TDefines Defines;
   TStringTable Strings;
 };
 
-void TScriptCompiler::ProcessLine(const std::wstring& rawLine) {
-  std::wstring_view cut = rawLine;
-  if (const std::size_t comment = cut.find(kComment); comment != std::wstring_view::npos)
-    cut = cut.substr(0, comment);
-  const std::wstring line = Trim(cut);
+void TScriptCompiler::ProcessLine(std::wstring_view rawLine) {
+  // Every part of a line is a view into the script's text, copied only where it is
+  // kept: a large script is not copied line by line, token by token.
+  const std::wstring_view line = Trim(rawLine.substr(0, rawLine.find(kComment)));
 
-  std::wstring tok1, tok2, tok3;
+  std::wstring_view tok1, tok2, quotedTok3;
   int start = 1, end = 1;
   NextToken(start, end, line, tok1);
   if (LineState != lsString) {
@@ -138,8 +135,10 @@ void TScriptCompiler::ProcessLine(const std::wstring& rawLine) {
     NextToken(start, end, line, tok2);
   }
   start = end + 1;
-  NextToken(start, end, line, tok3);
-  tok3 = CollapseDoubledBackslashes(UnquoteToken(tok3, L'"'));
+  NextToken(start, end, line, quotedTok3);
+  std::wstring unquoted, collapsed;
+  const std::wstring_view tok3 =
+      CollapseDoubledBackslashes(UnquoteToken(quotedTok3, L'"', unquoted), collapsed);
 
   if (SameKeyword(tok1, kDefine))
     LineState = lsDefine;
@@ -172,17 +171,33 @@ void TScriptCompiler::ProcessLine(const std::wstring& rawLine) {
       if (!tok1.empty() && !tok3.empty() && tok2 == kIcon) FileLine(tok1, tok3, true);
       break;
     case lsDefine:
-      if (!tok2.empty() && !tok3.empty())
-        Defines.push_back(std::make_unique<TDefineRecord>(TDefineRecord{tok2, ScriptInteger(tok3)}));
+      if (!tok2.empty() && !tok3.empty()) Defines.Add(tok2, ScriptInteger(tok3));
       break;
     default:
       break;
   }
 }
 
-void TScriptCompiler::FileLine(const std::wstring& tok1, const std::wstring& tok3, bool icon) {
+bool TScriptCompiler::AcceptFileName(std::wstring_view tok3) const {
+  if (tok3.size() > kMaxPathLength) {
+    context_.Log(L"file " + Quoted(tok3) + L" is longer than " + std::to_wstring(kMaxPathLength) +
+                 L" characters, not used !");
+    return false;
+  }
   if (!IsNameInsideFolder(tok3)) {
     context_.Log(OutsideFolderLine(tok3));
+    return false;
+  }
+  return true;
+}
+
+void TScriptCompiler::FileLine(std::wstring_view tok1, std::wstring_view tok3, bool icon) {
+  if (!AcceptFileName(tok3)) return;
+  const std::int32_t id = LookupResourceId(tok1, Defines);
+  const bool byId = id >= 1 && id <= 0xFFFF;
+  if (!byId && tok1.size() > kMaxResourceNameLength) {
+    context_.Log(L"resource name " + Quoted(tok1) + L" is longer than " +
+                 std::to_wstring(kMaxResourceNameLength) + L" characters, not stored !");
     return;
   }
   // Read first: a name whose file lies outside Files or is no disk file is refused
@@ -192,15 +207,21 @@ void TScriptCompiler::FileLine(const std::wstring& tok1, const std::wstring& tok
     context_.Log(read == TSourceStatus::Outside ? OutsideFolderLine(tok3) : NotDiskFileLine(tok3));
     return;
   }
-  const std::int32_t id = LookupResourceId(tok1, Defines);
-  const bool byId = id >= 1 && id <= 0xFFFF;
-  if (!byId) context_.Log(L"resource id \"" + tok1 + L"\" not found, write as string id !");
-  const wchar_t* name = byId ? resupdate::ResourceIdArg(static_cast<std::uint32_t>(id)) : tok1.c_str();
-  context_.UsedFiles->push_back(tok3);
+  // Stored in capitals, the name is found under any case it is asked for in: the
+  // system's loader upper-cases the name it looks for.
+  std::wstring resourceName;
+  if (!byId) {
+    context_.Log(L"resource id " + Quoted(tok1) + L" not found, write as string id !");
+    resourceName = resupdate::UpperCaseName(tok1);
+  }
+  const wchar_t* name =
+      byId ? resupdate::ResourceIdArg(static_cast<std::uint32_t>(id)) : resourceName.c_str();
+  context_.UsedFiles->emplace_back(tok3);
+  const std::wstring& fileName = context_.UsedFiles->back();
 
-  const std::wstring filePath = JoinPath(context_.ProgramFolder, kFilesFolder + tok3);
+  const std::wstring filePath = JoinPath(filesFolder_, fileName);
   if (read == TSourceStatus::Missing) {
-    context_.Log(L"file \"" + filePath + L"\" not found");
+    context_.Log(L"file " + Quoted(filePath) + L" not found");
     return;
   }
   if (read == TSourceStatus::Failed)
@@ -208,12 +229,13 @@ void TScriptCompiler::FileLine(const std::wstring& tok1, const std::wstring& tok
   const std::span<const std::uint8_t> bytes = sources_.Reader.Bytes();
   if (icon) {
     const std::int32_t code = context_.Updater->LoadIconGroup(handle_, name, bytes);
-    if (code != 0) ReportError(L"cannot store the icon \"" + tok3 + L"\"", static_cast<std::uint32_t>(code));
+    if (code != 0)
+      ReportError(L"cannot store the icon " + Quoted(fileName), static_cast<std::uint32_t>(code));
     return;
   }
   if (!context_.Updater->Update(handle_, kRtRcData, name, bytes.empty() ? nullptr : bytes.data(),
                                 static_cast<std::uint32_t>(bytes.size())))
-    ReportError(L"cannot store \"" + tok3 + L"\"", common::GetLastError());
+    ReportError(L"cannot store " + Quoted(fileName), common::GetLastError());
 }
 
 void TScriptCompiler::StoreStrings() {
@@ -229,7 +251,7 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode, TSource
   const std::wstring scriptPath =
       JoinPath(context.ProgramFolder, std::wstring(kFilesFolder) + ScriptFiles[index]);
   if (!FileExists(scriptPath)) {
-    context.Log(scriptPath + L" not found !");
+    context.Log(ShortenForLog(scriptPath) + L" not found !");
     return;
   }
   context.Log(ScriptFiles[index]);
@@ -237,19 +259,19 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode, TSource
 
   const std::wstring outPath = JoinPath(context.ProgramFolder, OutputFiles[index]);
   WriteTemplateCopy(outPath, context.TemplateModule);
-  const std::vector<std::wstring> scriptLines = SplitLines(common::DecodeText(ReadWholeFile(scriptPath)));
+  common::TTextLines scriptLines(common::DecodeRawText(ReadWholeFile(scriptPath)));
 
   resupdate::TResUpdateHandle* handle = context.Updater->Begin(outPath);
   if (!handle) {
     const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot open \"" + outPath + L"\" for update: " + common::SystemErrorText(code));
+    context.Log(L"cannot open " + Quoted(outPath) + L" for update: " + common::SystemErrorText(code));
     return;
   }
   bool linesStarted = false;
   try {
     TScriptCompiler compiler(context, handle, sources);
     linesStarted = true;
-    for (const std::wstring& line : scriptLines) compiler.ProcessLine(line);
+    for (std::wstring_view line; scriptLines.Next(line);) compiler.ProcessLine(line);
     compiler.StoreStrings();
   } catch (...) {
     // The update ends exactly once; what the earlier lines added is kept as a normal
@@ -259,7 +281,7 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode, TSource
   }
   if (!context.Updater->End(handle, usedMode)) {
     const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot write \"" + outPath + L"\": " +
+    context.Log(L"cannot write " + Quoted(outPath) + L": " +
                 (code ? common::SystemErrorText(code) : L"unknown error"));
     return;
   }
@@ -336,7 +358,7 @@ void MoveUsedFiles(const std::wstring& ProgramFolder, const std::vector<std::wst
       const std::wstring from = JoinPath(filesDir, name);
       if (CopyFileReplacing(from, target)) DeleteFileAt(from);
     } catch (const std::exception& e) {
-      Log(common::Utf8ToWide(e.what()));
+      Log(ShortenForLog(common::Utf8ToWide(e.what())));
     }
   }
 }
@@ -353,16 +375,16 @@ std::wstring JoinPath(const std::wstring& folder, std::wstring_view name) {
   return path;
 }
 
-std::wstring OutsideFolderLine(const std::wstring& name) {
-  return L"file \"" + name + L"\" lies outside Files\\, not used !";
+std::wstring OutsideFolderLine(std::wstring_view name) {
+  return L"file " + Quoted(name) + L" lies outside Files\\, not used !";
 }
 
-std::wstring NotDiskFileLine(const std::wstring& name) {
-  return L"file \"" + name + L"\" is no disk file, not used !";
+std::wstring NotDiskFileLine(std::wstring_view name) {
+  return L"file " + Quoted(name) + L" is no disk file, not used !";
 }
 
-std::wstring LinkedFileLine(const std::wstring& name) {
-  return L"file \"" + name + L"\" is reached through a link, left in Files\\ !";
+std::wstring LinkedFileLine(std::wstring_view name) {
+  return L"file " + Quoted(name) + L" is reached through a link, left in Files\\ !";
 }
 
 }  // namespace builder

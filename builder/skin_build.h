@@ -64,10 +64,10 @@ std::span<const std::uint8_t> BuiltInTemplateModule();
 std::wstring JoinPath(const std::wstring& folder, std::wstring_view name);
 
 // The log line for a script's file name that leaves Files.
-std::wstring OutsideFolderLine(const std::wstring& name);
+std::wstring OutsideFolderLine(std::wstring_view name);
 // The log line for a name that is a device, a pipe or anything else but a disk file.
-std::wstring NotDiskFileLine(const std::wstring& name);
+std::wstring NotDiskFileLine(std::wstring_view name);
 // The mover's line for a file it leaves because a link leads to it.
-std::wstring LinkedFileLine(const std::wstring& name);
+std::wstring LinkedFileLine(std::wstring_view name);
 
 }  // namespace builder

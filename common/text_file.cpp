@@ -14,27 +14,31 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::
   return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
 }
 
-std::wstring DecodeUtf16(std::span<const std::uint8_t> bytes, bool bigEndian) {
-  std::wstring text;
-  text.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const unsigned first = bytes[i], second = bytes[i + 1];
-    text.push_back(static_cast<wchar_t>(bigEndian ? (first << 8 | second) : (second << 8 | first)));
+std::wstring DecodeUtf16UntilNul(std::span<const std::uint8_t> bytes, bool bigEndian) {
+  std::size_t units = 0;
+  while (units < bytes.size() / 2 && (bytes[2 * units] != 0 || bytes[2 * units + 1] != 0)) ++units;
+  std::wstring text(units, L'\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    const unsigned first = bytes[2 * i], second = bytes[2 * i + 1];
+    text[i] = static_cast<wchar_t>(bigEndian ? (first << 8 | second) : (second << 8 | first));
   }
   return text;
 }
 
-std::string_view AsChars(std::span<const std::uint8_t> bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+// The bytes up to the first zero byte: in UTF-8 and in the ANSI code pages no
+// character but NUL holds one.
+std::string_view CharsUntilNul(std::span<const std::uint8_t> bytes) {
+  const std::string_view chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return chars.substr(0, chars.find('\0'));
 }
 
 // Every line followed by CR LF, whatever broke it; a break at the very end adds no
-// empty line, and the text stops at its first NUL.
+// empty line.
 std::wstring NormalizeLines(std::wstring_view text) {
   std::wstring out;
   out.reserve(text.size() + text.size() / 16 + 2);
   bool lineOpen = false;
-  for (std::size_t i = 0; i < text.size() && text[i] != L'\0'; ++i) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
     const wchar_t c = text[i];
     if (c == L'\r' || c == L'\n' || c == kLineSeparator) {
       if (c == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n') ++i;
@@ -60,11 +64,25 @@ FileOpenError::FileOpenError(const std::wstring& fileName, const std::wstring& r
 FileCreateError::FileCreateError(const std::wstring& fileName, const std::wstring& reason)
     : FileError(L"Cannot create file \"" + FullFileName(fileName) + L"\". " + reason) {}
 
-std::wstring DecodeText(std::span<const std::uint8_t> bytes) {
-  if (StartsWith(bytes, {0xFF, 0xFE})) return NormalizeLines(DecodeUtf16(bytes.subspan(2), false));
-  if (StartsWith(bytes, {0xFE, 0xFF})) return NormalizeLines(DecodeUtf16(bytes.subspan(2), true));
-  if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return NormalizeLines(Utf8ToWide(AsChars(bytes.subspan(3))));
-  return NormalizeLines(AnsiToWide(AsChars(bytes)));
+std::wstring DecodeRawText(std::span<const std::uint8_t> bytes) {
+  if (StartsWith(bytes, {0xFF, 0xFE})) return DecodeUtf16UntilNul(bytes.subspan(2), false);
+  if (StartsWith(bytes, {0xFE, 0xFF})) return DecodeUtf16UntilNul(bytes.subspan(2), true);
+  if (StartsWith(bytes, {0xEF, 0xBB, 0xBF})) return Utf8ToWide(CharsUntilNul(bytes.subspan(3)));
+  return AnsiToWide(CharsUntilNul(bytes));
+}
+
+std::wstring DecodeText(std::span<const std::uint8_t> bytes) { return NormalizeLines(DecodeRawText(bytes)); }
+
+bool TTextLines::Next(std::wstring_view& line) {
+  if (next_ >= text_.size()) return false;
+  const std::wstring_view rest = std::wstring_view(text_).substr(next_);
+  const std::size_t end = std::min(rest.find_first_of(L"\r\n\u2028"), rest.size());
+  line = rest.substr(0, end);
+  std::size_t after = end;
+  for (const wchar_t mark : {L'\r', L'\n', kLineSeparator})
+    if (after < rest.size() && rest[after] == mark) ++after;
+  next_ += after;
+  return true;
 }
 
 std::vector<std::uint8_t> EncodeUtf16LeText(std::wstring_view text) {

@@ -36,9 +36,28 @@ class FileCreateError : public FileError {
 };
 
 // Bytes to text. FF FE: UTF-16LE, FE FF: UTF-16BE, EF BB BF: UTF-8 (the mark is
-// skipped); anything else is text in the ANSI code page. The text ends at its first NUL;
-// its lines, broken at CR LF, CR, LF or U+2028, come back each followed by CR LF.
+// skipped); anything else is text in the ANSI code page. The text ends at its first NUL,
+// and nothing behind it is converted; line breaks stay as they were.
+std::wstring DecodeRawText(std::span<const std::uint8_t> bytes);
+
+// DecodeRawText, with the lines, broken at CR LF, CR, LF or U+2028, each followed by
+// CR LF.
 std::wstring DecodeText(std::span<const std::uint8_t> bytes);
+
+// The lines of a text, handed out one at a time as views into the text it keeps, so a
+// large text is split without a copy of every line. A line ends at CR, LF or U+2028;
+// one CR, then one LF, then one U+2028 behind it belong to the same break, and a break
+// at the very end starts no further line.
+class TTextLines {
+ public:
+  explicit TTextLines(std::wstring text) : text_(std::move(text)) {}
+  // The next line without its break, valid while this object lives; false at the end.
+  bool Next(std::wstring_view& line);
+
+ private:
+  std::wstring text_;
+  std::size_t next_ = 0;
+};
 
 // FF FE, the text in UTF-16LE, then one CR LF.
 std::vector<std::uint8_t> EncodeUtf16LeText(std::wstring_view text);

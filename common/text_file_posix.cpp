@@ -51,6 +51,11 @@ std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {
   FileDescriptor file(::open(NativeName(fileName).c_str(), O_RDONLY | O_CLOEXEC));
   if (!file.Valid()) throw FileOpenError(fileName, SystemReason(errno));
   std::vector<std::uint8_t> bytes;
+  // Sized once, so that a large file does not pass through ever larger copies.
+  struct stat info {};
+  if (::fstat(file.Get(), &info) == 0 && info.st_size > 0 &&
+      static_cast<std::uint64_t>(info.st_size) < bytes.max_size())
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
   std::uint8_t buffer[64 * 1024];
   for (;;) {
     const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);

@@ -1,6 +1,7 @@
 #include "builder/resupdate/icon_group.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <vector>
 
@@ -50,8 +51,90 @@ std::vector<std::uint16_t> GroupIconIds(const std::vector<std::uint8_t>& directo
   return ids;
 }
 
-ResBool DeleteGroupAndImages(TResUpdateHandle* h, const wchar_t* resName, std::uint16_t language,
-                             const std::vector<std::uint16_t>& ids) {
+bool HasLeaf(TResUpdateHandle* h, std::uint32_t type, std::uint16_t id, std::uint16_t language) {
+  return GetResourceEntry(h, ResourceIdArg(type), ResourceIdArg(id), language, nullptr, nullptr) == kResTrue;
+}
+
+// The image ids in use during one call of the loader. The update keeps the set between
+// calls (walking every image for each new id made thousands of icon lines quadratic);
+// made or checked at the start of each call, it then follows the loader's own changes.
+class TIconIds {
+ public:
+  explicit TIconIds(TResUpdateHandle* h) : h_(h), set_(h->IconIds) {
+    TResItem* type = IconType();
+    if (!set_.Used.empty() && set_.IconType == type && set_.Entries == EntriesOf(type)) return;
+    // Not what the set was made from: something else changed the images, or this is
+    // the first call. The tree's order is not relied on: a module read from a file may
+    // list them in any order.
+    set_.Used.assign(kIdWords, 0);
+    if (type)
+      for (const TResItem* child = type->FirstChild.get(); child; child = child->Next.get())
+        if (child->IsDir && child->Name.empty() && static_cast<std::uint32_t>(child->Id) <= kMaxIconId)
+          Mark(static_cast<std::uint32_t>(child->Id), true);
+    Remember(type);
+  }
+
+  // The lowest id at or above StartId that no image uses (0 when none is left); StartId
+  // is set to it.
+  std::uint16_t FindFreeIconId(std::uint32_t& StartId) {
+    TResItem* type = IconType();
+    for (std::uint32_t id = NextUnmarked(std::max<std::uint32_t>(StartId, 1)); id <= kMaxIconId;
+         id = NextUnmarked(id + 1)) {
+      // The set may still miss an image that another caller stored under a count that
+      // came out the same; the tree has the last word.
+      if (!Holds(type, id)) {
+        StartId = id;
+        return static_cast<std::uint16_t>(id);
+      }
+      Mark(id, true);
+    }
+    return 0;
+  }
+
+  // The image `id` was stored or removed through the updater.
+  void Changed(std::uint16_t id) {
+    TResItem* type = IconType();
+    Mark(id, Holds(type, id));
+    Remember(type);
+  }
+
+ private:
+  static constexpr std::size_t kIdWords = (kMaxIconId + 1) / 64;
+
+  TResItem* IconType() const { return FindDirEntry(RootOf(h_), ResourceIdArg(kRtIcon))->get(); }
+  static std::uint32_t EntriesOf(const TResItem* type) { return type ? type->NumberOfIdEntries : 0; }
+  // Any language of the id counts.
+  static bool Holds(TResItem* type, std::uint32_t id) {
+    return type && *FindDirEntry(type, ResourceIdArg(id));
+  }
+  void Remember(const TResItem* type) {
+    set_.IconType = type;
+    set_.Entries = EntriesOf(type);
+  }
+  void Mark(std::uint32_t id, bool used) {
+    const std::uint64_t bit = std::uint64_t{1} << (id % 64);
+    if (used)
+      set_.Used[id / 64] |= bit;
+    else
+      set_.Used[id / 64] &= ~bit;
+  }
+  // The first id at or above `from` that the set does not mark; kMaxIconId + 1 for none.
+  std::uint32_t NextUnmarked(std::uint32_t from) const {
+    for (std::size_t word = from / 64; word < kIdWords; ++word) {
+      std::uint64_t free = ~set_.Used[word];
+      if (word == from / 64) free &= ~std::uint64_t{0} << (from % 64);
+      if (free != 0)
+        return static_cast<std::uint32_t>(word * 64 + static_cast<unsigned>(std::countr_zero(free)));
+    }
+    return kMaxIconId + 1;
+  }
+
+  TResUpdateHandle* h_;
+  TIconIdSet& set_;
+};
+
+ResBool DeleteGroupAndImages(TResUpdateHandle* h, TIconIds& iconIds, const wchar_t* resName,
+                             std::uint16_t language, const std::vector<std::uint16_t>& ids) {
   if (UpdateResourceEntry(h, ResourceIdArg(kRtGroupIcon), resName, language, nullptr, 0) != kResTrue)
     return kResFalse;
   ResBool result = kResTrue;
@@ -60,34 +143,9 @@ ResBool DeleteGroupAndImages(TResUpdateHandle* h, const wchar_t* resName, std::u
     if (id == 0) continue;
     if (UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language, nullptr, 0) != kResTrue)
       result = kResFalse;
+    iconIds.Changed(id);
   }
   return result;
-}
-
-// The numbered RT_ICON names the tree holds, in any language. The tree's order is not
-// relied on: a module read from a file may list them in any order.
-std::vector<bool> IconIdsInUse(TResUpdateHandle* h) {
-  std::vector<bool> used(kMaxIconId + 1, false);
-  TResLink* type = FindDirEntry(RootOf(h), ResourceIdArg(kRtIcon));
-  if (!*type) return used;
-  for (const TResItem* child = (*type)->FirstChild.get(); child; child = child->Next.get())
-    if (child->IsDir && child->Name.empty() && static_cast<std::uint32_t>(child->Id) <= kMaxIconId)
-      used[static_cast<std::uint32_t>(child->Id)] = true;
-  return used;
-}
-
-// The lowest id at or above StartId that nothing uses (0 when none is left); StartId
-// is set to it.
-std::uint16_t FindFreeIconId(const std::vector<bool>& used, std::uint32_t& StartId) {
-  std::uint32_t id = std::max<std::uint32_t>(StartId, 1);
-  while (id <= kMaxIconId && used[id]) ++id;
-  if (id > kMaxIconId) return 0;
-  StartId = id;
-  return static_cast<std::uint16_t>(id);
-}
-
-bool HasLeaf(TResUpdateHandle* h, std::uint32_t type, std::uint16_t id, std::uint16_t language) {
-  return GetResourceEntry(h, ResourceIdArg(type), ResourceIdArg(id), language, nullptr, nullptr) == kResTrue;
 }
 
 // The icon file's header, entries and image ranges lie inside it.
@@ -122,29 +180,29 @@ std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::ui
   const std::vector<std::uint16_t> oldIds = GroupIconIds(oldDirectory);
   std::uint32_t startId = kFirstIconId;
   if (!oldIds.empty()) startId = *std::min_element(oldIds.begin(), oldIds.end());
-  if (hadGroup && DeleteGroupAndImages(h, resName, language, oldIds) != kResTrue) return LastErrorCode();
+  TIconIds iconIds(h);
+  if (hadGroup && DeleteGroupAndImages(h, iconIds, resName, language, oldIds) != kResTrue)
+    return LastErrorCode();
 
   const std::uint32_t count = Get16(file.data() + 4);
   std::vector<std::uint8_t> group(kIconDirHeaderSize + std::size_t{kGroupEntrySize} * count);
   std::copy_n(file.data(), kIconDirHeaderSize, group.data());
-  std::vector<bool> used = IconIdsInUse(h);
-  std::vector<bool> taken(kMaxIconId + 1, false);
   for (std::uint32_t i = 0; i < count; ++i) {
     const std::uint8_t* entry = file.data() + kIconDirHeaderSize + kIconFileEntrySize * i;
     std::uint8_t* groupEntry = group.data() + kIconDirHeaderSize + kGroupEntrySize * i;
     std::copy_n(entry, kGroupEntryIdOffset, groupEntry);
-    // An old id is used again unless this group already took it (an old directory may
-    // list one twice) or an image of this language still holds it.
+    // An old id is used again unless an image of this language still holds it: one that
+    // was not removed, or one this group already took (an old directory may list an id
+    // twice).
     std::uint16_t id = 0;
-    if (i < oldIds.size() && oldIds[i] != 0 && !taken[oldIds[i]] && !HasLeaf(h, kRtIcon, oldIds[i], language))
-      id = oldIds[i];
-    if (id == 0) id = FindFreeIconId(used, startId);
+    if (i < oldIds.size() && oldIds[i] != 0 && !HasLeaf(h, kRtIcon, oldIds[i], language)) id = oldIds[i];
+    if (id == 0) id = iconIds.FindFreeIconId(startId);
     if (id == 0) return ErrorCode(common::kErrorNoMoreItems);
-    used[id] = taken[id] = true;
     pe::Put16(groupEntry + kGroupEntryIdOffset, id);
-    if (UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language,
-                            file.data() + Get32(entry + 12), Get32(entry + 8)) != kResTrue)
-      return LastErrorCode();
+    const ResBool stored = UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language,
+                                               file.data() + Get32(entry + 12), Get32(entry + 8));
+    iconIds.Changed(id);
+    if (stored != kResTrue) return LastErrorCode();
   }
   if (UpdateResourceEntry(h, ResourceIdArg(kRtGroupIcon), resName, language, group.data(),
                           static_cast<std::uint32_t>(group.size())) != kResTrue)
@@ -195,7 +253,8 @@ ResBool DeleteIconGroup(TResUpdateHandle* Handle, const wchar_t* ResName, std::u
   try {
     std::vector<std::uint8_t> directory;
     if (!CopyGroupDirectory(Handle, ResName, Language, directory)) return kResTrue;
-    return DeleteGroupAndImages(Handle, ResName, Language, GroupIconIds(directory));
+    TIconIds iconIds(Handle);
+    return DeleteGroupAndImages(Handle, iconIds, ResName, Language, GroupIconIds(directory));
   } catch (...) {
     common::SetLastError(common::kErrorNotEnoughMemory);
     return kResFalse;

@@ -2,15 +2,14 @@
 // by binary search, comparing the upper-cased name it was asked for code unit by code
 // unit; named entries must therefore stand in that order, or names become unfindable.
 // The same order in every build, so that the same names give the same file.
+#include "builder/resupdate/name_order.h"
+
 #include <algorithm>
 
 #include "builder/resupdate/res_handle.h"
 
 namespace resupdate {
-namespace {
 
-// Upper case of one UTF-16 code unit, for the alphabets that have case and fit one unit
-// each way. Characters without a single-unit capital stay as they are.
 wchar_t UpperCaseUnit(wchar_t c) {
   const auto u = static_cast<std::uint32_t>(c);
   auto shifted = [&](int delta) { return static_cast<wchar_t>(static_cast<int>(u) + delta); };
@@ -44,7 +43,11 @@ wchar_t UpperCaseUnit(wchar_t c) {
   return c;
 }
 
-}  // namespace
+std::wstring UpperCaseName(std::wstring_view name) {
+  std::wstring upper(name);
+  for (wchar_t& c : upper) c = UpperCaseUnit(c);
+  return upper;
+}
 
 bool NameSortsBefore(std::wstring_view a, std::wstring_view b) {
   // Code units compared as unsigned 16-bit values, whatever the width of wchar_t.

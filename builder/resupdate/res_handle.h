@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "builder/resupdate/pe_format.h"
 #include "builder/resupdate/res_update.h"
@@ -40,6 +41,16 @@ struct DebugDirectoryPlace {
   std::uint32_t entries = 0;
 };
 
+// The numbered RT_ICON names of an update as the icon-group loader last saw them, so
+// that each new image id is found without walking every image. It stands for the tree
+// only while the RT_ICON directory is the one it was made from and holds as many
+// numbered names; otherwise the loader makes it again.
+struct TIconIdSet {
+  const TResItem* IconType = nullptr;
+  std::uint32_t Entries = 0;
+  std::vector<std::uint64_t> Used;  // one bit per id; empty until first made
+};
+
 // Members are released in reverse order: the tree first, then the spill file, the view
 // and the module file.
 struct TResUpdateHandle {
@@ -50,6 +61,7 @@ struct TResUpdateHandle {
   std::uint32_t NtHeaders = 0;        // offset of the NT headers in View
   std::uint32_t ResourceSection = 0;  // index of the resource section in the section table
   DebugDirectoryPlace DebugDirectory;
+  TIconIdSet IconIds;
   std::unique_ptr<TResItem> Root;
 };
 

@@ -29,7 +29,7 @@ TEST(ScriptTokens, RunToTheNextSeparatorOutsideQuotes) {
   };
   for (const Case& c : cases) {
     int start = c.start, end = 0;
-    std::wstring token = L"stale";
+    std::wstring_view token = L"stale";
     NextToken(start, end, c.line, token);
     EXPECT_EQ(token, c.token) << c.line;
     EXPECT_EQ(start, c.tokenStart) << c.line;
@@ -59,8 +59,7 @@ TEST(ScriptTokens, UnquotingKeepsWhatTheQuotesHold) {
 TEST(ScriptDefinitions, ResolveNumbersFirstAndTheFirstDefinitionOfExactlyThatName) {
   builder::TDefines defines;
   const auto define = [&defines](const wchar_t* name, const wchar_t* value) {
-    defines.push_back(std::make_unique<builder::TDefineRecord>(
-        builder::TDefineRecord{name, builder::ScriptInteger(value)}));
+    defines.Add(name, builder::ScriptInteger(value));
   };
   define(L"HEX", L"0x7D");
   define(L"X", L"x7D");
@@ -76,11 +75,6 @@ TEST(ScriptDefinitions, ResolveNumbersFirstAndTheFirstDefinitionOfExactlyThatNam
       {L"hex", 0},   {L"NEG", -3}, {L"7", 7},          {L"0x10", 16},      {L"-5", -5},  {L"UNKNOWN", 0},
       {L" 12", 12},  {L"+4", 4},   {L"$FFFFFFFF", -1}, {L"99999999999", 0}};
   for (const auto& [name, id] : cases) EXPECT_EQ(builder::LookupResourceId(name, defines), id) << name;
-
-  builder::DisposeDefines(defines);
-  EXPECT_TRUE(defines.empty());
-  std::unique_ptr<builder::TDefineRecord> none;
-  builder::DisposeDefine(none);  // nil is allowed
 }
 
 TEST(ScriptFileNames, StayInsideTheirFolder) {
@@ -92,6 +86,26 @@ TEST(ScriptFileNames, StayInsideTheirFolder) {
         L"pics\\..\\..\\a.png", L"...\\a.png", L".. \\a.png", L"\\\\server\\share\\a.png",
         L"\\\\?\\C:\\a.png", L"..", L"pics\\..\\..", L""})
     EXPECT_FALSE(builder::IsNameInsideFolder(outside)) << outside;
+}
+
+TEST(ScriptLog, LongQuotesKeepTheirEnds) {
+  const std::wstring ends = std::wstring(120, L'a') + L"\u2026" + std::wstring(120, L'z');
+  const std::wstring high(1, static_cast<wchar_t>(0xD83D)), low(1, static_cast<wchar_t>(0xDE00));
+  const std::pair<std::wstring, std::wstring> cases[] = {
+      {L"", L""},
+      {L"short.png", L"short.png"},
+      {std::wstring(120, L'a') + L"m" + std::wstring(120, L'z'),
+       std::wstring(120, L'a') + L"m" + std::wstring(120, L'z')},
+      {std::wstring(120, L'a') + L"mm" + std::wstring(120, L'z'), ends},
+      {std::wstring(120, L'a') + std::wstring(70000, L'm') + std::wstring(120, L'z'), ends},
+      // A cut never splits a surrogate pair.
+      {std::wstring(119, L'a') + high + low + std::wstring(200, L'z'),
+       std::wstring(119, L'a') + L"\u2026" + std::wstring(120, L'z')},
+      {std::wstring(200, L'a') + high + low + std::wstring(119, L'z'),
+       std::wstring(120, L'a') + L"\u2026" + std::wstring(119, L'z')},
+  };
+  for (const auto& [text, shortened] : cases)
+    EXPECT_EQ(builder::ShortenForLog(text), shortened) << text.size();
 }
 
 TEST(StringTable, FillsBlocksOfSixteenAndGoesOnInTheNextBlock) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+// The macro would rename the test support's own FindResource.
+#undef FindResource
+#endif
+
 #include <map>
 
 #include "builder/skin_files.h"
@@ -95,7 +101,7 @@ TEST_F(BuildTest, ATooLongStringIsRefusedAndLaterStringsKeepTheirIds) {
   EXPECT_EQ(entries[3], L"after");
 }
 
-TEST_F(BuildTest, RawDataLinesStoreTheirFilesUnderIdsOrNamesAsWritten) {
+TEST_F(BuildTest, RawDataLinesStoreTheirFilesUnderIdsOrNames) {
   const Bytes a = Pattern(300, 1), b = Pattern(40000, 2), c = Pattern(7, 3), d = Pattern(9, 4),
               e = Pattern(11, 5);
   PutFile("a.png", a);
@@ -154,7 +160,7 @@ TEST_F(BuildTest, RawDataLinesStoreTheirFilesUnderIdsOrNamesAsWritten) {
   // Named resources sort by the system's name order; compare as a set.
   std::map<std::string, const Bytes*> expected = {
       {Key(10, "-5", 1049), &a},    {Key(10, "0", 1049), &a},    {Key(10, "BIG", 1049), &a},
-      {Key(10, "EARLY", 1049), &a}, {Key(10, "Logo", 1049), &a}, {Key(10, "STRAY", 1049), &a},
+      {Key(10, "EARLY", 1049), &a}, {Key(10, "LOGO", 1049), &a}, {Key(10, "STRAY", 1049), &a},
       {Key(10, "ZERO", 1049), &a},  {Key(10, "125", 1049), &a},  {Key(10, "126", 1049), &a},
       {Key(10, "127", 1049), &a},   {Key(10, "200", 1049), &b},  {Key(10, "302", 1049), &d},
       {Key(10, "303", 1049), &c},   {Key(10, "304", 1049), &e},  {Key(10, "305", 1049), &b}};
@@ -357,6 +363,126 @@ TEST_F(BuildTest, ScriptsAreReadInEveryEncodingTheirMarkAnnounces) {
     EXPECT_EQ(entries[1], L"\u0411XW");
     EXPECT_EQ(entries[2], L"\u00e9t\u00e9");
   }
+}
+
+// The low byte of each code unit, as ListResources gives a name.
+std::string NameKey(std::wstring_view name) {
+  std::string key;
+  for (const wchar_t c : name) key.push_back(static_cast<char>(c & 0xFF));
+  return key;
+}
+
+TEST_F(BuildTest, NamesAreStoredInCapitalsSoThatTheLoaderFindsThemInAnyCase) {
+  // The loader upper-cases the name it looks for and searches the stored names in code
+  // unit order: one stored "b" among capitals hid "BB" and "C".
+  struct Name {
+    std::wstring written, stored, askedAs;
+  };
+  const Name names[] = {
+      {L"AA", L"AA", L"aa"},
+      {L"AB", L"AB", L"aB"},
+      {L"b", L"B", L"b"},
+      {L"BB", L"BB", L"Bb"},
+      {L"C", L"C", L"c"},
+      {L"Logo", L"LOGO", L"lOGo"},
+      {L"caf\u00e9", L"CAF\u00c9", L"Caf\u00e9"},
+      {L"\u0431\u0443\u043a\u0432\u0430", L"\u0411\u0423\u041a\u0412\u0410",
+       L"\u0411\u0443\u043a\u0432\u0430"},
+  };
+  const auto FileOfName = [](std::size_t i) { return Pattern(20 + i, 40 + static_cast<std::uint32_t>(i)); };
+  std::wstring script;
+  std::map<std::string, Bytes> expected;
+  for (std::size_t i = 0; i < std::size(names); ++i) {
+    const std::string file = "n" + std::to_string(i) + ".png";
+    PutFile(file, FileOfName(i));
+    expected[Key(10, NameKey(names[i].stored), 1049)] = FileOfName(i);
+    script += names[i].written + L" RCDATA \"" + common::Utf8ToWide(file) + L"\"\n";
+  }
+  // Two cases of one name are one resource: the later line replaces the earlier.
+  PutFile("m1.png", Pattern(5, 1));
+  PutFile("m2.png", Pattern(6, 2));
+  expected[Key(10, "MIXED", 1049)] = Pattern(6, 2);
+  script += L"mixed RCDATA m1.png\nMixed RCDATA m2.png\n";
+  PutFile("i.ico", IconFile(1));
+  script += L"online ICON i.ico\n";
+  const std::string utf8 = "\xEF\xBB\xBF" + common::WideToUtf8(script);
+  PutFile("graph.rc", Bytes(utf8.begin(), utf8.end()));
+  RunBuild();
+
+  std::map<std::string, Bytes> got;
+  for (const auto& [key, bytes] : ListResources(Output("graph.dll")))
+    if (key.rfind("10/", 0) == 0) got[key] = bytes;
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(FindResource(ListResources(Output("graph.dll")), Key(14, "ONLINE", 1049)));
+#ifdef _WIN32
+  HMODULE module =
+      LoadLibraryExW((Folder() / "_skin" / "graph.dll").wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  for (std::size_t i = 0; i < std::size(names); ++i)
+    for (const std::wstring& asked : {names[i].written, names[i].stored, names[i].askedAs}) {
+      HRSRC found = FindResourceW(module, asked.c_str(), MAKEINTRESOURCEW(10));
+      if (!found) {
+        ADD_FAILURE() << "the loader does not find " << NameKey(asked);
+        continue;
+      }
+      const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+      EXPECT_EQ(Bytes(data, data + SizeofResource(module, found)), FileOfName(i)) << NameKey(asked);
+    }
+  EXPECT_NE(FindResourceW(module, L"Online", MAKEINTRESOURCEW(14)), nullptr);
+  FreeLibrary(module);
+#endif
+}
+
+// A long text as a log line quotes it: its first and last 120 characters.
+std::wstring Ends(const std::wstring& text) {
+  return text.substr(0, 120) + L"\u2026" + text.substr(text.size() - 120);
+}
+
+TEST_F(BuildTest, LogLinesQuoteLongNamesByTheirEnds) {
+  // The log wraps each line as one unbroken text, in time that grows with the square
+  // of its length: a line quoting a name of 64 KB took 24 s.
+  PutFile("a.png", Pattern(10, 1));
+  const std::wstring missing = L"start" + std::wstring(20000, L'm') + L"end.png";
+  const std::wstring name = L"NAME" + std::wstring(20000, L'N') + L"TAIL";
+  const std::wstring outside = L"..\\" + std::wstring(20000, L'o') + L".png";
+  Script("graph.rc", common::WideToUtf8(L"1 RCDATA \"" + missing + L"\"\n" + name + L" RCDATA a.png\n" +
+                                        L"2 RCDATA \"" + outside + L"\"\n"));
+  RunBuild();
+  const std::wstring files = builder::JoinPath(ProgramFolder(), L"Files\\");
+  EXPECT_EQ(Log, ExpectedFrame(
+                     ProgramFolder(),
+                     {{0,
+                       {L"file \"" + Ends(files + missing) + L"\" not found",
+                        L"resource id \"" + Ends(name) + L"\" not found, write as string id !",
+                        L"file \"" + Ends(outside) + L"\" lies outside Files\\, not used !", L"done!"}}}));
+  // The name itself is stored whole.
+  EXPECT_TRUE(FindResource(ListResources(Output("graph.dll")), Key(10, NameKey(name), 1049)));
+}
+
+TEST_F(BuildTest, OverLongNamesAreRefusedLineByLineAndTheRestIsStored) {
+  // The module holds a name's length in 16 bits; a longer one lost every resource of
+  // the script when the module was written. No path is longer than 32767 characters.
+  const Bytes a = Pattern(10, 1);
+  PutFile("a.png", a);
+  const std::wstring longest(65535, L'L'), tooLong(65536, L'T'), tooLongFile(32768, L'f');
+  Script("graph.rc", common::WideToUtf8(L"1 RCDATA a.png\n" + tooLong + L" RCDATA a.png\n" + longest +
+                                        L" RCDATA a.png\n" + tooLong + L" ICON a.png\n3 RCDATA \"" +
+                                        tooLongFile + L"\"\n4 RCDATA a.png\n"));
+  RunBuild();
+  const std::wstring refusedName =
+      L"resource name \"" + Ends(tooLong) + L"\" is longer than 65535 characters, not stored !";
+  EXPECT_EQ(
+      Log,
+      ExpectedFrame(
+          ProgramFolder(),
+          {{0,
+            {refusedName, L"resource id \"" + Ends(longest) + L"\" not found, write as string id !",
+             refusedName, L"file \"" + Ends(tooLongFile) + L"\" is longer than 32767 characters, not used !",
+             L"done!"}}}));
+  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"graph.rc", L"a.png", L"a.png", L"a.png"}));
+  EXPECT_EQ(
+      ResourceKeys(Output("graph.dll")),
+      (std::vector<std::string>{Key(10, NameKey(longest), 1049), Key(10, "1", 1049), Key(10, "4", 1049)}));
 }
 
 }  // namespace

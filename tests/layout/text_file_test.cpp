@@ -57,6 +57,31 @@ TEST(DecodeText, ByteOrderMarksAndLineHandling) {
     EXPECT_EQ(Decode(c.bytes), c.text) << ::testing::PrintToString(std::string(c.bytes));
 }
 
+TEST(TextLines, ComeOneAtATimeWithoutTheirBreaks) {
+  const struct {
+    std::wstring text;
+    std::vector<std::wstring> lines;
+  } cases[] = {
+      {L"", {}},
+      {L"a", {L"a"}},
+      {L"a\r\n", {L"a"}},
+      {L"a\r\nb", {L"a", L"b"}},
+      {L"a\rb\nc", {L"a", L"b", L"c"}},
+      {L"\n", {L""}},
+      {L"a\n\nb", {L"a", L"", L"b"}},
+      {L"a\n\r", {L"a", L""}},  // LF then CR: two breaks
+      {L"a\u2028b", {L"a", L"b"}},
+      {L"a\r\n\u2028b", {L"a", L"b"}},  // CR, LF and U+2028 in that order are one break
+      {L"a\u2028\r\nb", {L"a", L"", L"b"}},
+  };
+  for (const auto& c : cases) {
+    TTextLines lines(c.text);
+    std::vector<std::wstring> got;
+    for (std::wstring_view line; lines.Next(line);) got.emplace_back(line);
+    EXPECT_EQ(got, c.lines) << ::testing::PrintToString(c.text);
+  }
+}
+
 TEST(CodePageDecodeText, WithoutAMarkTheTextIsInTheAnsiCodePage) {
   layout::testing::ForEachAnsiCodePage([](unsigned codePage) {
     EXPECT_EQ(Decode("caf\xE9"), codePage == 1251 ? L"caf\x0439\r\n" : L"caf\x00E9\r\n");

@@ -168,6 +168,45 @@ TEST_F(IconTest, IdsOutOfOrderInTheFileDoNotLeadToATakenId) {
   EXPECT_EQ(listed[3].second, GroupOf(one, {52}));
 }
 
+TEST_F(IconTest, NewIdsFollowWhatOtherCallsChangedBetweenGroups) {
+  // The loader keeps the ids in use from one group to the next; images that other
+  // calls stored or removed meanwhile must count all the same.
+  const Bytes one = MakeIco({30}, 6), image = MakeIco({8}, 7);
+  struct Case {
+    const char* what;
+    std::function<void(TResUpdateHandle*)> meanwhile;
+    std::uint16_t next;
+  } cases[] = {
+      {"nothing", [](TResUpdateHandle*) {}, 52},
+      {"an image stored at the next id",
+       [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(3), Id(52), 1049, image.data(), 8); }, 53},
+      {"an image stored in another language",
+       [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(3), Id(52), 1033, image.data(), 8); }, 53},
+      {"the first image removed",
+       [](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(3), Id(50), 1049, nullptr, 0); }, 50},
+      {"every image removed",
+       [](TResUpdateHandle* h) {
+         for (const std::uint32_t id : {50, 51}) UpdateResourceEntry(h, Id(3), Id(id), 1049, nullptr, 0);
+       },
+       50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Put("t.dll", TemplateModule());
+    Rewrite(path, [&](TResUpdateHandle* h) {
+      EXPECT_EQ(Load(h, L"A", one), 0);
+      EXPECT_EQ(Load(h, L"B", one), 0);
+      c.meanwhile(h);
+      EXPECT_EQ(Load(h, L"C", one), 0);
+    });
+    const ResourceList list = ListResources(ReadBytes(path));
+    const auto group =
+        std::find_if(list.begin(), list.end(), [](const auto& entry) { return entry.first == "14/C/1049"; });
+    ASSERT_NE(group, list.end());
+    EXPECT_EQ(group->second, GroupOf(one, {c.next}));
+  }
+}
+
 TEST_F(IconTest, ABadIconFileIsAnErrorAndChangesNothing) {
   Bytes overflow = MakeIco({16});
   Put32(overflow, 6 + 12, 0xFFFFFFF0);  // offset + size wraps around 32 bits
