@@ -145,7 +145,7 @@ class Preview : public testing::Test {
   std::uint32_t Gradient(int row) const {
     // Rows 207 to 242 of the entry: row 207 + k at t = k / 35.
     const TColorValue stops[] = {kTop, kBottom};
-    return FromColorValue(GradientLines(36, stops).at(static_cast<std::size_t>(row - 207)).Color);
+    return FromColorValue(GradientLines(36, stops, {0, 36}).at(static_cast<std::size_t>(row - 207)).Color);
   }
 
   std::unique_ptr<TNimbrelEditorForm> form_;
@@ -485,7 +485,7 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
   EXPECT_EQ(bmp->Pixel(300, 225), Rgb(0x2E, 0x8B, 0x57));  // Avatar (289, 209, 321, 241)
   EXPECT_EQ(bmp->Pixel(3, 0), Rgb(0xFF, 0xE4, 0xB5));      // background tile 125
   const TColorValue stops[] = {RGBValue(0x20, 0x30, 0x40), RGBValue(0xE0, 0xD0, 0xC0)};
-  EXPECT_TRUE(Near(bmp->Pixel(3, 235), FromColorValue(GradientLines(36, stops)[28].Color)));
+  EXPECT_TRUE(Near(bmp->Pixel(3, 235), FromColorValue(GradientLines(36, stops, {0, 36})[28].Color)));
 }
 
 // The first fully opaque pixel of an image-list picture.
@@ -552,7 +552,7 @@ TEST_F(Preview, TheSampleSkinShowsItsPalette) {
   EXPECT_EQ(bmp->Pixel(160, 205), Rgb(0x7A, 0x3E, 0x9D));
   EXPECT_EQ(bmp->Pixel(160, 244), Rgb(0x7A, 0x3E, 0x9D));
   const TColorValue stops[] = {RGBValue(0xE8, 0xD9, 0xF7), RGBValue(0xFF, 0xF6, 0xE5)};
-  EXPECT_TRUE(Near(bmp->Pixel(100, 206), FromColorValue(GradientLines(40, stops)[1].Color)));
+  EXPECT_TRUE(Near(bmp->Pixel(100, 206), FromColorValue(GradientLines(40, stops, {0, 40})[1].Color)));
   EXPECT_EQ(bmp->Pixel(0, 0), Rgb(0xFB, 0xF7, 0xFE));  // the background tile
   // Delimiters in colour 6 mixed with white, between the entries above and below.
   const std::uint32_t delimiter =
