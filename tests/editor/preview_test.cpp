@@ -434,6 +434,57 @@ TEST_F(Preview, PicturesThatAreNoPngAreLeftOutAndThePassGoesOn) {
   form_->RepaintPreview();  // through the paint box as well, with no error shown
 }
 
+// Every entry height a layout file can hold, opened as a user opens a file: the pass
+// draws at once, whatever the objects' offsets and sizes, and what the box shows is
+// the part of the entry that lies inside it.
+TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
+  std::filesystem::copy_file(Skin(L"full"), folder_ / "graph.dll");
+  WriteColorFile(folder_ / "tincala.ini");
+  // Every kind shown, multi-line, at the far edges and as large as the entry allows;
+  // plugins a whole entry high make one cell row per 12 rows of the entry.
+  std::wstring objects;
+  for (const std::wstring_view name : layout::ObjectNames) {
+    objects += L",\"" + std::wstring(name) +
+               L"\":{\"Visible\":true,\"PushBounds\":true,\"MultiLine\":true,\"Left\":\"-0\","
+               L"\"Top\":\"-2147483648\",\"Width\":\"100%\",\"Height\":2147483647,"
+               L"\"PushArea\":{\"Left\":\"0\",\"Top\":\"0\",\"Width\":\"50%\",\"Height\":\"100%\"}}";
+  }
+  form_->tbPluginSigns->SetDown(true);
+  form_->cbShowMoreContact->SetChecked(true);
+  form_->cbDrawFrame->SetChecked(true);
+  form_->chDrawCurrentFree->SetChecked(true);
+  form_->chDrawNextFree->SetChecked(true);
+  const struct {
+    const wchar_t* height;
+    bool coversTheBox;  // the border's columns 2 and 322 run from the box's top to its bottom
+  } cases[] = {
+      {L"2147483647", true},  {L"-2147483648", true},  // inverted: the border is drawn from its bottom to its
+                                                       // top
+      {L"-2147483647", true}, {L"-1", false},         {L"0", false}, {L"1", false},
+  };
+  for (const auto& c : cases) {
+    const auto file = folder_ / "extreme.cfg";
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << common::WideToUtf8(L"{\"ShowDelimiter\":true,\"CompactView\":{\"Height\":" +
+                                std::wstring(c.height) + objects + L"},\"FullView\":{\"Height\":" +
+                                std::wstring(c.height) + objects + L"}}");
+    }
+    form_->tbSave->SetEnabled(false);
+    ASSERT_TRUE(form_->OpenFile(file.wstring())) << c.height;
+    ASSERT_EQ(std::to_wstring(form_->FObjects->CurrentView->Height), c.height);
+    form_->lbObjects->SetItemIndex(14);  // the plugins: frame and both hatches
+    const auto bmp = Render();
+    ASSERT_NE(bmp, nullptr) << c.height;
+    for (int row : {0, 449}) {
+      for (int column : {2, 322}) {
+        EXPECT_EQ(bmp->Pixel(column, row) == FromColorValue(kBorder), c.coversTheBox)
+            << c.height << " at " << column << "," << row;
+      }
+    }
+  }
+}
+
 // A skin that this project did not make: ImageMagick's pictures, written into a copy of
 // one of Wine's own modules by the system's resource updater, and a colour file written
 // by the system's private-profile writer; the default layout.
