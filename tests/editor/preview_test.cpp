@@ -14,6 +14,7 @@
 #include "editor/kind_picture_ids.h"
 #include "editor/main_form.h"
 #include "editor/preview_geometry.h"
+#include "tests/support/deep_folders.h"
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
@@ -62,7 +63,7 @@ std::filesystem::path ScratchFolder(const std::string& name) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   auto dir = std::filesystem::path(temp) / ("nimbrel_preview_" + name);
-  std::filesystem::remove_all(dir);
+  testsupport::RemoveTree(dir.wstring());
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -458,9 +459,13 @@ TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
     const wchar_t* height;
     bool coversTheBox;  // the border's columns 2 and 322 run from the box's top to its bottom
   } cases[] = {
-      {L"2147483647", true},  {L"-2147483648", true},  // inverted: the border is drawn from its bottom to its
-                                                       // top
-      {L"-2147483647", true}, {L"-1", false},         {L"0", false}, {L"1", false},
+      {L"2147483647", true},
+      {L"-2147483648", true},  // inverted: the border is drawn from its bottom to its
+                               // top
+      {L"-2147483647", true},
+      {L"-1", false},
+      {L"0", false},
+      {L"1", false},
   };
   for (const auto& c : cases) {
     const auto file = folder_ / "extreme.cfg";
@@ -483,6 +488,45 @@ TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
       }
     }
   }
+}
+
+// A layout in a folder whose path passes 260 characters opens with that folder's
+// picture module and colours; where no form of the path is short enough for the
+// system's loader, the user is told so, not that graph.dll is missing.
+TEST_F(Preview, ALayoutBeyondMaxPathOpensWithTheSkinBesideIt) {
+  std::vector<std::wstring> told;
+  form_->TellUser = [&told](const std::wstring& text) { told.push_back(text); };
+  const std::filesystem::path deep = testsupport::MakeDeepFolder(folder_.wstring(), 12);
+  ASSERT_GT(deep.wstring().size(), 300u);
+  std::filesystem::copy_file(Skin(L"full"), deep / "graph.dll");
+  WriteColorFile(folder_ / "tincala.ini");
+  std::filesystem::copy_file(folder_ / "tincala.ini", deep / "tincala.ini");
+  const auto layoutFile = deep / "layout.cfg";
+  const auto layout = EmptyLayout();
+  layout->FFullViewProps->Height = 36;
+  layout->SaveToFile(layoutFile.wstring());
+
+  ASSERT_TRUE(form_->OpenFile(layoutFile.wstring()));
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(form_->FFileName, layoutFile.wstring());
+  EXPECT_EQ(Render()->Pixel(160, 207), FromColorValue(kBorder));  // colour 15 of that folder's file
+
+  // Too deep for any form of the path: 30 levels are over 260 characters even as short names.
+  const std::filesystem::path deeper = testsupport::MakeDeepFolder(folder_.wstring(), 30);
+  std::filesystem::copy_file(Skin(L"full"), deeper / "graph.dll");
+  layout->SaveToFile((deeper / "layout.cfg").wstring());
+  EXPECT_FALSE(form_->OpenFile((deeper / "layout.cfg").wstring()));
+  EXPECT_EQ(told, std::vector<std::wstring>{L"Sorry, the path of graph.dll is too long for the system"});
+  EXPECT_EQ(form_->FFileName, layoutFile.wstring());
+  // Its colour file is read all the same, by the editor itself.
+  WritePrivateProfileStringW(L"VelmoraColors", L"15", L"123456", (folder_ / "tincala.ini").wstring().c_str());
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, (folder_ / "tincala.ini").wstring().c_str());
+  std::filesystem::copy_file(folder_ / "tincala.ini", deeper / "tincala.ini");
+  form_->LoadSkinColors((deeper / "tincala.ini").wstring());
+  EXPECT_EQ(form_->FSkinColors.Color(15), RGBValue(0x12, 0x34, 0x56));
+  EXPECT_EQ(form_->FSkinColors.Color(13), kTop);
+  form_->LoadSkinColors((deeper / "missing.ini").wstring());
+  EXPECT_EQ(form_->FSkinColors.Color(15), DefaultSkinColor(15));
 }
 
 // A skin that this project did not make: ImageMagick's pictures, written into a copy of
