@@ -131,9 +131,10 @@ const ui::TBitmap32* TNimbrelEditorForm::RenderPreview() {
   const int selected = lbObjects->ItemIndex();
   // A further entry that has no row inside the box would draw nothing there: its
   // objects lie inside its contact rectangle, and their Bounds are those the main
-  // entry has just stored. Its offset is then also a 32-bit value.
+  // entry has just stored. One that reaches the box lies less than 32 bits away.
   auto paintEntry = [&](std::int64_t offset, bool withSelection) {
     if (offset != 0 && !EntryReachesPaintBox(contact, offset, height)) return;
+    if (offset != Saturate(offset)) return;
     for (std::int32_t i = 0; i < objects.Count(); ++i) {
       if (GetObj(objects, i).Visible)
         PaintObject(dc, objects, i, withSelection && i == selected, static_cast<std::int32_t>(offset),
