@@ -40,6 +40,23 @@ unsigned g_codePage = 1252;
 
 const UpperHalf& Table() { return g_codePage == 1251 ? kCp1251 : kCp1252; }
 
+// Every UTF-16 unit's byte in a code page, '?' where it has none: one look-up per
+// character, as the system's conversion does, instead of a search of the table.
+using ReverseTable = std::array<char, 0x10000>;
+
+ReverseTable Reversed(const UpperHalf& table) {
+  ReverseTable reverse;
+  reverse.fill('?');
+  for (int u = 0; u < 0x80; ++u) reverse[u] = static_cast<char>(u);
+  for (int i = 127; i >= 0; --i) reverse[table[i]] = static_cast<char>(0x80 + i);  // the first byte wins
+  return reverse;
+}
+
+const ReverseTable& Reverse() {
+  static const ReverseTable cp1252 = Reversed(kCp1252), cp1251 = Reversed(kCp1251);
+  return g_codePage == 1251 ? cp1251 : cp1252;
+}
+
 }  // namespace
 
 unsigned AnsiCodePage() { return g_codePage; }
@@ -51,22 +68,10 @@ bool SetAnsiCodePage(unsigned codePage) {
 }
 
 std::string WideToAnsi(std::wstring_view text) {
-  const UpperHalf& table = Table();
-  std::string out;
-  out.reserve(text.size());
-  for (const wchar_t c : text) {
-    const auto u = static_cast<char16_t>(c);
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-      continue;
-    }
-    const auto it = std::find(table.begin(), table.end(), u);
-    if (it != table.end()) {
-      out.push_back(static_cast<char>(0x80 + (it - table.begin())));
-      continue;
-    }
-    out.push_back('?');
-  }
+  const ReverseTable& reverse = Reverse();
+  std::string out(text.size(), '\0');
+  std::transform(text.begin(), text.end(), out.begin(),
+                 [&reverse](wchar_t c) { return reverse[static_cast<char16_t>(c)]; });
   return out;
 }
 

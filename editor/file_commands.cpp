@@ -11,6 +11,7 @@
 #include "common/file_system.h"
 #include "editor/file_names.h"
 #include "editor/main_form.h"
+#include "editor/skin_module.h"
 #include "ui/application.h"
 
 namespace editor {
@@ -53,6 +54,12 @@ TDrop ReadDrop(HDROP drop) {
   return result;
 }
 
+// What the user is told when the picture module did not load.
+std::wstring GraphModuleMessage(std::int16_t result) {
+  if (result == kGraphModulePathTooLong) return L"Sorry, the path of graph.dll is too long for the system";
+  return L"Sorry, Can't find graph.dll";
+}
+
 }  // namespace
 
 int TNimbrelEditorForm::ShowQuestion(const std::wstring& text, UINT buttons) {
@@ -86,8 +93,9 @@ bool TNimbrelEditorForm::TestSaveFile() {
 bool TNimbrelEditorForm::OpenFile(const std::wstring& FileName) {
   if (!TestSaveFile()) return false;
   const std::wstring folder = LayoutFolder(FileName);
-  if (OpenGraphModule(folder + std::wstring(kGraphModuleName)) != 0) {
-    TellUser(L"Sorry, Can't find graph.dll");
+  if (const std::int16_t result = OpenGraphModule(folder + std::wstring(kGraphModuleName));
+      result != kGraphModuleLoaded) {
+    TellUser(GraphModuleMessage(result));
     return false;
   }
   // Read into a configuration of its own: a file that fails part-way leaves the open
@@ -141,8 +149,12 @@ void TNimbrelEditorForm::tbNewClick(ui::TObject*) {
   if (!TestSaveFile()) return;
   const std::wstring folder = LayoutFolder(*name);
   const std::wstring graph = folder + std::wstring(kGraphModuleName);
-  if (!IsExistingFile(graph) || OpenGraphModule(graph) != 0) {
-    TellUser(L"Sorry, Can't find graph.dll");
+  if (!IsExistingFile(graph)) {
+    TellUser(GraphModuleMessage(kGraphModuleMissing));
+    return;
+  }
+  if (const std::int16_t result = OpenGraphModule(graph); result != kGraphModuleLoaded) {
+    TellUser(GraphModuleMessage(result));
     return;
   }
   const std::wstring colors = folder + std::wstring(kColorFileName);

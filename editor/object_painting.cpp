@@ -89,20 +89,26 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
   const TObjectRect placed = CalcObjectRect(free, obj.Coords);
   obj.Bounds = placed.Rect;
   layout::TRect r = placed.Rect;
-  r.Top += Offset;
-  r.Bottom += Offset;
+  r.Top = Saturate(std::int64_t{r.Top} + Offset);
+  r.Bottom = Saturate(std::int64_t{r.Bottom} + Offset);
 
+  // Outlines and shading keep to the paint box, whatever the entry's height.
+  const auto held = [&](const layout::TRect& area) {
+    return HeldToPaintBox(area, inputs.PaintBoxWidth, inputs.PaintBoxHeight);
+  };
   if (Selected) {
     if (cbDrawFrame->Checked()) {
+      const layout::TRect frame = held(r);
       SetPenColor(Canvas, ui::ColorToRGB(colorFrame->Selected()));
-      Rectangle(Canvas, r.Left, r.Top, r.Right, r.Bottom);
+      Rectangle(Canvas, frame.Left, frame.Top, frame.Right, frame.Bottom);
     }
     if (chDrawCurrentFree->Checked()) {
-      HatchFillExcluding(Canvas, colorCurFree->Selected(), Contact, free, kHatchBackwardDiagonal);
+      HatchFillExcluding(Canvas, colorCurFree->Selected(), held(Contact), held(free), kHatchBackwardDiagonal);
     }
     if (chDrawNextFree->Checked() && I < Objects.Count() - 1) {
       const layout::TRect nextFree = CalcFreeArea(inputs, Objects, I + 1);
-      HatchFillExcluding(Canvas, colorNextFree->Selected(), Contact, nextFree, kHatchForwardDiagonal);
+      HatchFillExcluding(Canvas, colorNextFree->Selected(), held(Contact), held(nextFree),
+                         kHatchForwardDiagonal);
     }
   }
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
@@ -148,7 +154,8 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
     case kPluginsOverlayArea: {
       const ui::TImageList* list = obj.Kind == kSubContactsArea ? ilToolBar : ilPlugImages;
       for (const TCell& cell :
-           CellAreaCells(obj.Kind, r, coords.LeftFromRight, coords.TopFromBottom, obj.MultiLine)) {
+           CellAreaCells(obj.Kind, r, coords.LeftFromRight, coords.TopFromBottom, obj.MultiLine,
+                         {0, 0, inputs.PaintBoxWidth, inputs.PaintBoxHeight})) {
         DrawListImage(*list, cell.Image, cell.X, cell.Y);
       }
       return;

@@ -14,35 +14,47 @@
 namespace editor {
 namespace {
 
+// Only the lines that fall inside the paint box (Width x Height) are drawn; a line is
+// held to one pixel beyond the box on either side, which leaves what shows unchanged.
 void DrawGradientLines(HDC Canvas, const layout::TRect& Rect, bool Horizontal,
-                       std::span<const TColorValue> Colors) {
+                       std::span<const TColorValue> Colors, std::int32_t Width, std::int32_t Height) {
   std::vector<TColorValue> stops;
   for (TColorValue c : Colors) stops.push_back(ResolveColor(c));
-  const std::int32_t size = Horizontal ? Rect.Right - Rect.Left : Rect.Bottom - Rect.Top;
-  const std::vector<TGradientLine> lines = GradientLines(size, stops);
+  const std::int64_t size =
+      Horizontal ? std::int64_t{Rect.Right} - Rect.Left : std::int64_t{Rect.Bottom} - Rect.Top;
+  const std::int32_t start = Horizontal ? Rect.Left : Rect.Top;
+  const TVisibleSpan visible{-std::int64_t{start}, std::int64_t{Horizontal ? Width : Height} - start};
+  const std::vector<TGradientLine> lines = GradientLines(Saturate(size), stops, visible);
   if (lines.empty()) return;
+  const layout::TRect held = HeldToPaintBox(Rect, Width, Height);
+  const std::int32_t from = Horizontal ? held.Top : held.Left, to = Horizontal ? held.Bottom : held.Right;
   const HGDIOBJ previousPen = SelectObject(Canvas, GetStockObject(DC_PEN));
   const COLORREF previousColor = GetDCPenColor(Canvas);
   for (const TGradientLine& line : lines) {
+    // Inside the box, so a 32-bit coordinate.
+    const auto at = static_cast<std::int32_t>(start + line.Position);
     SetDCPenColor(Canvas, static_cast<COLORREF>(line.Color));
     if (Horizontal) {
-      MoveToEx(Canvas, Rect.Left + line.Position, Rect.Top, nullptr);
-      LineTo(Canvas, Rect.Left + line.Position, Rect.Bottom);
+      MoveToEx(Canvas, at, from, nullptr);
+      LineTo(Canvas, at, to);
     } else {
-      MoveToEx(Canvas, Rect.Left, Rect.Top + line.Position, nullptr);
-      LineTo(Canvas, Rect.Right, Rect.Top + line.Position);
+      MoveToEx(Canvas, from, at, nullptr);
+      LineTo(Canvas, to, at);
     }
   }
   SetDCPenColor(Canvas, previousColor);
   SelectObject(Canvas, previousPen);
 }
 
-void PaintDelimiter(HDC Canvas, const layout::TRect& Contact, std::int32_t Offset, TColorValue DelimColor) {
+void PaintDelimiter(HDC Canvas, const layout::TRect& Contact, std::int64_t Offset, TColorValue DelimColor,
+                    std::int32_t Height) {
   const TDelimiterLine line = DelimiterLine(Contact, Offset);
+  if (line.Y < 0 || line.Y >= Height) return;
   SelectObject(Canvas, GetStockObject(DC_PEN));
   SetDCPenColor(Canvas, static_cast<COLORREF>(DelimColor));
-  MoveToEx(Canvas, line.Left, line.Y, nullptr);
-  LineTo(Canvas, line.Right, line.Y);
+  const auto y = static_cast<std::int32_t>(line.Y);
+  MoveToEx(Canvas, line.Left, y, nullptr);
+  LineTo(Canvas, line.Right, y);
 }
 
 }  // namespace
@@ -103,31 +115,40 @@ const ui::TBitmap32* TNimbrelEditorForm::RenderPreview() {
   // The toggles cannot change during the pass: read once.
   const TLayoutInputs inputs = PreviewLayoutInputs();
   const layout::TRect contact = GetContactRect(inputs);
-  const layout::TRect entry{contact.Left - 1, contact.Top - 1, contact.Right + 1, contact.Bottom + 1};
+  const layout::TRect entry{Saturate(std::int64_t{contact.Left} - 1), Saturate(std::int64_t{contact.Top} - 1),
+                            Saturate(std::int64_t{contact.Right} + 1),
+                            Saturate(std::int64_t{contact.Bottom} + 1)};
   const TColorValue stops[] = {FSkinColors.Color(13), FSkinColors.Color(14)};
-  DrawGradientLines(dc, entry, false, stops);
+  DrawGradientLines(dc, entry, false, stops, width, height);
   SelectObject(dc, GetStockObject(DC_PEN));
   SetDCPenColor(dc, static_cast<COLORREF>(ResolveColor(FSkinColors.Color(15))));
   SelectObject(dc, GetStockObject(NULL_BRUSH));
   SetBkMode(dc, TRANSPARENT);
-  Rectangle(dc, entry.Left, entry.Top, entry.Right, entry.Bottom);
+  const layout::TRect border = HeldToPaintBox(entry, width, height);
+  Rectangle(dc, border.Left, border.Top, border.Right, border.Bottom);
 
   layout::TDisplayObjects& objects = *FObjects;
   const int selected = lbObjects->ItemIndex();
-  auto paintEntry = [&](std::int32_t offset, bool withSelection) {
+  // A further entry that has no row inside the box would draw nothing there: its
+  // objects lie inside its contact rectangle, and their Bounds are those the main
+  // entry has just stored. One that reaches the box lies less than 32 bits away.
+  auto paintEntry = [&](std::int64_t offset, bool withSelection) {
+    if (offset != 0 && !EntryReachesPaintBox(contact, offset, height)) return;
+    if (offset != Saturate(offset)) return;
     for (std::int32_t i = 0; i < objects.Count(); ++i) {
       if (GetObj(objects, i).Visible)
-        PaintObject(dc, objects, i, withSelection && i == selected, offset, contact, inputs);
+        PaintObject(dc, objects, i, withSelection && i == selected, static_cast<std::int32_t>(offset),
+                    contact, inputs);
     }
   };
   paintEntry(0, true);
   if (moreContacts) {
-    const std::int32_t step = contact.Bottom - contact.Top + 2;
+    const std::int64_t step = std::int64_t{contact.Bottom} - contact.Top + 2;
     paintEntry(-2 * step, false);
-    if (objects.ShowDelimiter) PaintDelimiter(dc, contact, -2 * step, delimColor);
+    if (objects.ShowDelimiter) PaintDelimiter(dc, contact, -2 * step, delimColor, height);
     paintEntry(-step, false);
     paintEntry(step, false);
-    if (objects.ShowDelimiter) PaintDelimiter(dc, contact, step, delimColor);
+    if (objects.ShowDelimiter) PaintDelimiter(dc, contact, step, delimColor, height);
     paintEntry(2 * step, false);
   }
   return bitmap;

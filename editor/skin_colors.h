@@ -5,6 +5,7 @@
 // through TIniSource, which the Windows build backs with the private-profile reader.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,7 +88,13 @@ void ReadSkinColors(TIniSource& ini, TSkinColors& colors);
 #ifdef _WIN32
 namespace editor {
 
+// The path as the system's module loader and private-profile reader take it, which
+// under Wine is below MAX_PATH whatever the manifest says: the path itself when it is
+// short enough, else its short form when that is; none otherwise.
+std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path);
+
 // The Windows private-profile reader on one file; nothing is opened until a key is read.
+// A file whose path the system's reader cannot take is read once, as a TIniText.
 class TPrivateProfileIni : public TIniSource {
  public:
   explicit TPrivateProfileIni(std::wstring fileName) : fileName_(std::move(fileName)) {}
@@ -96,6 +103,8 @@ class TPrivateProfileIni : public TIniSource {
 
  private:
   std::wstring fileName_;
+  std::optional<std::wstring> systemPath_;  // the path given to the system's reader
+  std::optional<TIniText> text_;            // the file's text, read here
 };
 
 }  // namespace editor

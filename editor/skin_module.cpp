@@ -66,7 +66,11 @@ std::optional<ui::TPicture> DecodeResource(HMODULE module, HRSRC resource) {
 HMODULE LoadLibraryAsData(const std::wstring& FileName, UINT ErrorMode) {
   const TErrorModeGuard errorMode(ErrorMode);
   const TFloatingPointGuard floatingPoint;
-  return LoadLibraryExW(FileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  // Where long paths are enabled the loader takes the path as it is.
+  if (HMODULE module = LoadLibraryExW(FileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) return module;
+  if (FileName.size() < MAX_PATH) return nullptr;
+  const std::optional<std::wstring> shortPath = PathWithinMaxPath(FileName);
+  return shortPath ? LoadLibraryExW(shortPath->c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE) : nullptr;
 }
 
 void TNimbrelEditorForm::DropSkinPictures() {
@@ -81,13 +85,17 @@ std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring& FileName) {
   if (FGraphModule) FreeLibrary(FGraphModule);
   FGraphModule = nullptr;
   FGraphModule = LoadLibraryAsData(FileName, SEM_NOOPENFILEERRORBOX);
-  if (!FGraphModule) return 11;
+  if (!FGraphModule) {
+    const DWORD attributes = GetFileAttributesW(FileName.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return exists && !PathWithinMaxPath(FileName) ? kGraphModulePathTooLong : kGraphModuleMissing;
+  }
   std::wstring s;
   LoadModuleString(1, s);
-  if (UpperCased(s) == UpperCased(std::wstring(kModuleSignature))) return 0;
+  if (UpperCased(s) == UpperCased(std::wstring(kModuleSignature))) return kGraphModuleLoaded;
   FreeLibrary(FGraphModule);
   FGraphModule = nullptr;
-  return 11;
+  return kGraphModuleMissing;
 }
 
 void TNimbrelEditorForm::LoadModuleString(std::uint16_t Id, std::wstring& S) {

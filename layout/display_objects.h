@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -123,6 +124,8 @@ class TDisplayObjectsInternal {
   // not parse, lacks the view or holds a value that cannot be read gives the view its
   // built-in defaults instead; nothing is reported.
   void LoadFromJSONText(std::wstring_view text);
+  // The same for a text already parsed (nothing when it did not parse).
+  void LoadFromDocument(const std::optional<JsonValue>& document);
   // The text of resource "DEFAULTS"/resourceName of the program, read like a file.
   // Throws ResourceNotFoundError.
   void LoadFromResource(std::wstring_view resourceName);
@@ -160,6 +163,8 @@ class TDisplayObjects {
   // is not an object and VariantConversionError for a "ShowDelimiter" without a Boolean
   // meaning, leaving ShowDelimiter true.
   void LoadFromFile(const std::wstring& fileName);
+  // The same for a layout text held in memory.
+  void LoadFromJSONText(std::wstring_view text);
   // Writes the configuration, replacing any file of that name only once the new one is
   // complete. Throws common::FileCreateError, leaving an existing file as it was.
   void SaveToFile(const std::wstring& fileName) const;

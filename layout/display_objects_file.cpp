@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -235,11 +237,10 @@ std::unique_ptr<TDisplayObject> NewObject(std::wstring name, std::size_t positio
   return object;
 }
 
-// Replaces the view's height and objects with those the text holds for it. False, with
-// the view untouched, when the text does not parse, lacks the view or holds a value
-// that cannot be read.
-bool TakeViewFromText(TDisplayObjectsInternal& view, std::wstring_view text) {
-  const std::optional<JsonValue> document = ParseJson(text);
+// Replaces the view's height and objects with those the document holds for it. False,
+// with the view untouched, when the text did not parse, lacks the view or holds a
+// value that cannot be read.
+bool TakeViewFromDocument(TDisplayObjectsInternal& view, const std::optional<JsonValue>& document) {
   if (!document || !document->IsObject()) return false;
   const JsonValue* viewObject = document->Find(view.Name);
   if (!viewObject || !viewObject->IsObject()) return false;
@@ -292,6 +293,40 @@ bool TakeViewFromText(TDisplayObjectsInternal& view, std::wstring_view text) {
   }
 }
 
+// The views of the built-in default layout, each read from the program's text once and
+// handed out as copies: New, load default and every unreadable layout fall back to
+// them. A view the text cannot give is remembered as a new, blank one.
+class TBuiltInViews {
+ public:
+  // Throws ResourceNotFoundError when the program carries no default layout.
+  static void CopyInto(TDisplayObjectsInternal& view) {
+    static TBuiltInViews views;
+    const std::lock_guard lock(views.mutex_);
+    if (!views.document_) throw ResourceNotFoundError(kDefaultsResourceName);
+    auto known = views.views_.find(view.Name);
+    if (known == views.views_.end()) {
+      TDisplayObjectsInternal read(view.Name);
+      if (!TakeViewFromDocument(read, *views.document_)) read.Height = 0;
+      known = views.views_.emplace(view.Name, std::move(read)).first;
+    }
+    view.Height = known->second.Height;
+    view.Items.clear();
+    view.Items.reserve(known->second.Items.size());
+    for (const auto& item : known->second.Items)
+      view.Items.push_back(std::make_unique<TDisplayObject>(*item));
+  }
+
+ private:
+  TBuiltInViews() {
+    if (const auto bytes = common::FindModuleResource(kDefaultsResourceType, kDefaultsResourceName))
+      document_.emplace(ParseJson(common::DecodeText(*bytes)));
+  }
+
+  std::mutex mutex_;
+  std::optional<std::optional<JsonValue>> document_;  // outer: the resource exists; inner: it parses
+  std::map<std::wstring, TDisplayObjectsInternal, std::less<>> views_;
+};
+
 std::wstring OffsetText(std::int32_t value, bool fromEdge, bool percent) {
   return (fromEdge ? L"-" : L"") + std::to_wstring(value) + (percent ? L"%" : L"");
 }
@@ -338,8 +373,10 @@ VariantConversionError::VariantConversionError(std::wstring_view sourceType)
 ResourceNotFoundError::ResourceNotFoundError(std::wstring_view resourceName)
     : LayoutError(L"Resource " + std::wstring(resourceName) + L" not found") {}
 
-void TDisplayObjectsInternal::LoadFromJSONText(std::wstring_view text) {
-  if (!TakeViewFromText(*this, text)) LoadDefaults();
+void TDisplayObjectsInternal::LoadFromJSONText(std::wstring_view text) { LoadFromDocument(ParseJson(text)); }
+
+void TDisplayObjectsInternal::LoadFromDocument(const std::optional<JsonValue>& document) {
+  if (!TakeViewFromDocument(*this, document)) LoadDefaults();
 }
 
 void TDisplayObjectsInternal::LoadFromResource(std::wstring_view resourceName) {
@@ -348,16 +385,9 @@ void TDisplayObjectsInternal::LoadFromResource(std::wstring_view resourceName) {
   LoadFromJSONText(common::DecodeText(*bytes));
 }
 
-void TDisplayObjectsInternal::LoadDefaults() {
-  const auto bytes = common::FindModuleResource(kDefaultsResourceType, kDefaultsResourceName);
-  if (!bytes) throw ResourceNotFoundError(kDefaultsResourceName);
-  if (TakeViewFromText(*this, common::DecodeText(*bytes))) return;
-  // The built-in text holds both views; were it ever broken, the view would be left as
-  // a new one instead of falling back to the defaults again and again.
-  TDisplayObjectsInternal blank(Name);
-  Height = 0;
-  Items = std::move(blank.Items);
-}
+// The built-in text holds both views; were it ever broken, the view would be left as a
+// new one instead of falling back to the defaults again and again.
+void TDisplayObjectsInternal::LoadDefaults() { TBuiltInViews::CopyInto(*this); }
 
 void TDisplayObjectsInternal::LoadFromFile(const std::wstring& fileName) {
   LoadFromJSONText(common::ReadTextFile(fileName));
@@ -378,13 +408,16 @@ void TDisplayObjectsInternal::SaveToJSON(JsonValue& parent) const {
 }
 
 void TDisplayObjects::LoadFromFile(const std::wstring& fileName) {
-  // One read serves both views and the flag; a file that cannot be opened fails here,
-  // before anything has changed.
-  const std::wstring text = common::ReadTextFile(fileName);
-  FCompactViewProps->LoadFromJSONText(text);
-  FFullViewProps->LoadFromJSONText(text);
-  ShowDelimiter = true;
+  // A file that cannot be opened fails here, before anything has changed.
+  LoadFromJSONText(common::ReadTextFile(fileName));
+}
+
+void TDisplayObjects::LoadFromJSONText(std::wstring_view text) {
+  // One parse serves both views and the flag.
   const std::optional<JsonValue> document = ParseJson(text);
+  FCompactViewProps->LoadFromDocument(document);
+  FFullViewProps->LoadFromDocument(document);
+  ShowDelimiter = true;
   if (!document) return;
   if (!document->IsObject()) throw InvalidCastError();
   const JsonValue* flag = document->Find(L"ShowDelimiter");

@@ -52,12 +52,23 @@ wine_env_start() {
     for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
   fi
 
-  "$WINESERVER" -p
+  # A persistent server for the prefix, or the one that already serves it: then
+  # wineserver -p exits with 2 and that server stays, and stays its owner's to stop.
+  local status=0
+  "$WINESERVER" -p || status=$?
+  case $status in
+    0) WINE_ENV_OWN_SERVER=1 ;;
+    2) WINE_ENV_OWN_SERVER="" ;;
+    *) echo "wine_env_start: $WINESERVER -p failed with status $status" >&2; return "$status" ;;
+  esac
   "$WINE" cmd /c exit </dev/null >/dev/null 2>&1 || true
 }
 
 wine_env_stop() {
-  [ -n "${WINESERVER:-}" ] && "$WINESERVER" -k 2>/dev/null || true
+  if [ -n "${WINE_ENV_OWN_SERVER:-}" ]; then
+    "$WINESERVER" -k 2>/dev/null || true
+    WINE_ENV_OWN_SERVER=""
+  fi
   if [ -n "${WINE_ENV_XVFB_PID:-}" ]; then
     kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true
     wait "$WINE_ENV_XVFB_PID" 2>/dev/null || true

@@ -470,5 +470,53 @@ TEST(LayoutPass, DefaultCompactViewInTheStandardPreview) {
   EXPECT_EQ(bounds(L"PluginsOverlayArea"), TRect{});
 }
 
+// A whole pass with entry heights, offsets and sizes from the ends of the 32-bit range
+// (the sanitizer build checks that no step overflows): every object lands inside the
+// contact rectangle, or nowhere when that is empty. Negative offsets and sizes never
+// come from a file (it holds magnitudes); they give empty rectangles at the near edges.
+TEST(LayoutPass, ExtremeHeightsOffsetsAndSizesStayInsideTheEntry) {
+  const std::int32_t values[] = {0, 1, -1, kMax, kMin + 1, kMin};
+  for (const std::int32_t height : values) {
+    for (const std::int32_t value : values) {
+      for (int flags = 0; flags < 4; ++flags) {
+        auto objects = MakeDefaultLayout();
+        objects->CurrentView->Height = height;
+        for (auto& o : objects->CurrentView->Items) {
+          o->Visible = o->PushBounds = true;
+          o->Coords.Left = o->Coords.Top = o->Coords.Width = o->Coords.Height = value;
+          o->Coords.LeftPercent = o->Coords.HeightPercent = flags & 1;
+          o->Coords.LeftFromRight = o->Coords.TopFromBottom = flags & 2;
+          o->PushArea = o->Coords;
+          o->PushArea.Left = o->PushArea.Top = 0;
+        }
+        const TLayoutInputs inputs = Preview(objects.get());
+        LayOutCurrentView(inputs, *objects);
+        const TRect contact = GetContactRect(inputs);
+        const bool empty = contact.Right <= contact.Left || contact.Bottom <= contact.Top;
+        for (std::int32_t i = 0; i < objects->Count(); ++i) {
+          const TRect r = GetObj(*objects, i).Bounds;
+          const TRect free = CalcFreeArea(inputs, *objects, i);
+          if (empty) {
+            ASSERT_TRUE(r.Right <= r.Left || r.Bottom <= r.Top) << height << " " << value << " " << flags;
+            continue;
+          }
+          if (value < 0) {
+            ASSERT_TRUE(r.Left >= contact.Left && r.Top >= contact.Top &&
+                        (r.Right <= r.Left || r.Bottom <= r.Top))
+                << height << " " << value << " " << flags << " object " << i;
+          } else {
+            ASSERT_TRUE(r.Left >= contact.Left && r.Right <= contact.Right && r.Left <= r.Right &&
+                        r.Top >= contact.Top && r.Bottom <= contact.Bottom && r.Top <= r.Bottom)
+                << height << " " << value << " " << flags << " object " << i;
+          }
+          ASSERT_TRUE(free.Left >= contact.Left && free.Right <= contact.Right && free.Top >= contact.Top &&
+                      free.Bottom <= contact.Bottom)
+              << height << " " << value << " " << flags << " object " << i;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace editor

@@ -14,6 +14,7 @@
 #include "editor/kind_picture_ids.h"
 #include "editor/main_form.h"
 #include "editor/preview_geometry.h"
+#include "tests/support/deep_folders.h"
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
@@ -62,7 +63,7 @@ std::filesystem::path ScratchFolder(const std::string& name) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   auto dir = std::filesystem::path(temp) / ("nimbrel_preview_" + name);
-  std::filesystem::remove_all(dir);
+  testsupport::RemoveTree(dir.wstring());
   std::filesystem::create_directories(dir);
   return dir;
 }
@@ -145,7 +146,7 @@ class Preview : public testing::Test {
   std::uint32_t Gradient(int row) const {
     // Rows 207 to 242 of the entry: row 207 + k at t = k / 35.
     const TColorValue stops[] = {kTop, kBottom};
-    return FromColorValue(GradientLines(36, stops).at(static_cast<std::size_t>(row - 207)).Color);
+    return FromColorValue(GradientLines(36, stops, {0, 36}).at(static_cast<std::size_t>(row - 207)).Color);
   }
 
   std::unique_ptr<TNimbrelEditorForm> form_;
@@ -434,6 +435,100 @@ TEST_F(Preview, PicturesThatAreNoPngAreLeftOutAndThePassGoesOn) {
   form_->RepaintPreview();  // through the paint box as well, with no error shown
 }
 
+// Every entry height a layout file can hold, opened as a user opens a file: the pass
+// draws at once, whatever the objects' offsets and sizes, and what the box shows is
+// the part of the entry that lies inside it.
+TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
+  std::filesystem::copy_file(Skin(L"full"), folder_ / "graph.dll");
+  WriteColorFile(folder_ / "tincala.ini");
+  // Every kind shown, multi-line, at the far edges and as large as the entry allows;
+  // plugins a whole entry high make one cell row per 12 rows of the entry.
+  std::wstring objects;
+  for (const std::wstring_view name : layout::ObjectNames) {
+    objects += L",\"" + std::wstring(name) +
+               L"\":{\"Visible\":true,\"PushBounds\":true,\"MultiLine\":true,\"Left\":\"-0\","
+               L"\"Top\":\"-2147483648\",\"Width\":\"100%\",\"Height\":2147483647,"
+               L"\"PushArea\":{\"Left\":\"0\",\"Top\":\"0\",\"Width\":\"50%\",\"Height\":\"100%\"}}";
+  }
+  form_->tbPluginSigns->SetDown(true);
+  form_->cbShowMoreContact->SetChecked(true);
+  form_->cbDrawFrame->SetChecked(true);
+  form_->chDrawCurrentFree->SetChecked(true);
+  form_->chDrawNextFree->SetChecked(true);
+  const struct {
+    const wchar_t* height;
+    bool coversTheBox;  // the border's columns 2 and 322 run from the box's top to its bottom
+  } cases[] = {
+      {L"2147483647", true},
+      {L"-2147483648", true},  // inverted: the border is drawn from its bottom to its
+                               // top
+      {L"-2147483647", true},
+      {L"-1", false},
+      {L"0", false},
+      {L"1", false},
+  };
+  for (const auto& c : cases) {
+    const auto file = folder_ / "extreme.cfg";
+    {
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << common::WideToUtf8(L"{\"ShowDelimiter\":true,\"CompactView\":{\"Height\":" +
+                                std::wstring(c.height) + objects + L"},\"FullView\":{\"Height\":" +
+                                std::wstring(c.height) + objects + L"}}");
+    }
+    form_->tbSave->SetEnabled(false);
+    ASSERT_TRUE(form_->OpenFile(file.wstring())) << c.height;
+    ASSERT_EQ(std::to_wstring(form_->FObjects->CurrentView->Height), c.height);
+    form_->lbObjects->SetItemIndex(14);  // the plugins: frame and both hatches
+    const auto bmp = Render();
+    ASSERT_NE(bmp, nullptr) << c.height;
+    for (int row : {0, 449}) {
+      for (int column : {2, 322}) {
+        EXPECT_EQ(bmp->Pixel(column, row) == FromColorValue(kBorder), c.coversTheBox)
+            << c.height << " at " << column << "," << row;
+      }
+    }
+  }
+}
+
+// A layout in a folder whose path passes 260 characters opens with that folder's
+// picture module and colours; where no form of the path is short enough for the
+// system's loader, the user is told so, not that graph.dll is missing.
+TEST_F(Preview, ALayoutBeyondMaxPathOpensWithTheSkinBesideIt) {
+  std::vector<std::wstring> told;
+  form_->TellUser = [&told](const std::wstring& text) { told.push_back(text); };
+  const std::filesystem::path deep = testsupport::MakeDeepFolder(folder_.wstring(), 12);
+  ASSERT_GT(deep.wstring().size(), 300u);
+  std::filesystem::copy_file(Skin(L"full"), deep / "graph.dll");
+  WriteColorFile(folder_ / "tincala.ini");
+  std::filesystem::copy_file(folder_ / "tincala.ini", deep / "tincala.ini");
+  const auto layoutFile = deep / "layout.cfg";
+  const auto layout = EmptyLayout();
+  layout->FFullViewProps->Height = 36;
+  layout->SaveToFile(layoutFile.wstring());
+
+  ASSERT_TRUE(form_->OpenFile(layoutFile.wstring()));
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(form_->FFileName, layoutFile.wstring());
+  EXPECT_EQ(Render()->Pixel(160, 207), FromColorValue(kBorder));  // colour 15 of that folder's file
+
+  // Too deep for any form of the path: 30 levels are over 260 characters even as short names.
+  const std::filesystem::path deeper = testsupport::MakeDeepFolder(folder_.wstring(), 30);
+  std::filesystem::copy_file(Skin(L"full"), deeper / "graph.dll");
+  layout->SaveToFile((deeper / "layout.cfg").wstring());
+  EXPECT_FALSE(form_->OpenFile((deeper / "layout.cfg").wstring()));
+  EXPECT_EQ(told, std::vector<std::wstring>{L"Sorry, the path of graph.dll is too long for the system"});
+  EXPECT_EQ(form_->FFileName, layoutFile.wstring());
+  // Its colour file is read all the same, by the editor itself.
+  WritePrivateProfileStringW(L"VelmoraColors", L"15", L"123456", (folder_ / "tincala.ini").wstring().c_str());
+  WritePrivateProfileStringW(nullptr, nullptr, nullptr, (folder_ / "tincala.ini").wstring().c_str());
+  std::filesystem::copy_file(folder_ / "tincala.ini", deeper / "tincala.ini");
+  form_->LoadSkinColors((deeper / "tincala.ini").wstring());
+  EXPECT_EQ(form_->FSkinColors.Color(15), RGBValue(0x12, 0x34, 0x56));
+  EXPECT_EQ(form_->FSkinColors.Color(13), kTop);
+  form_->LoadSkinColors((deeper / "missing.ini").wstring());
+  EXPECT_EQ(form_->FSkinColors.Color(15), DefaultSkinColor(15));
+}
+
 // A skin that this project did not make: ImageMagick's pictures, written into a copy of
 // one of Wine's own modules by the system's resource updater, and a colour file written
 // by the system's private-profile writer; the default layout.
@@ -485,7 +580,7 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
   EXPECT_EQ(bmp->Pixel(300, 225), Rgb(0x2E, 0x8B, 0x57));  // Avatar (289, 209, 321, 241)
   EXPECT_EQ(bmp->Pixel(3, 0), Rgb(0xFF, 0xE4, 0xB5));      // background tile 125
   const TColorValue stops[] = {RGBValue(0x20, 0x30, 0x40), RGBValue(0xE0, 0xD0, 0xC0)};
-  EXPECT_TRUE(Near(bmp->Pixel(3, 235), FromColorValue(GradientLines(36, stops)[28].Color)));
+  EXPECT_TRUE(Near(bmp->Pixel(3, 235), FromColorValue(GradientLines(36, stops, {0, 36})[28].Color)));
 }
 
 // The first fully opaque pixel of an image-list picture.
@@ -552,7 +647,7 @@ TEST_F(Preview, TheSampleSkinShowsItsPalette) {
   EXPECT_EQ(bmp->Pixel(160, 205), Rgb(0x7A, 0x3E, 0x9D));
   EXPECT_EQ(bmp->Pixel(160, 244), Rgb(0x7A, 0x3E, 0x9D));
   const TColorValue stops[] = {RGBValue(0xE8, 0xD9, 0xF7), RGBValue(0xFF, 0xF6, 0xE5)};
-  EXPECT_TRUE(Near(bmp->Pixel(100, 206), FromColorValue(GradientLines(40, stops)[1].Color)));
+  EXPECT_TRUE(Near(bmp->Pixel(100, 206), FromColorValue(GradientLines(40, stops, {0, 40})[1].Color)));
   EXPECT_EQ(bmp->Pixel(0, 0), Rgb(0xFB, 0xF7, 0xFE));  // the background tile
   // Delimiters in colour 6 mixed with white, between the entries above and below.
   const std::uint32_t delimiter =

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/deep_folders.h"
+
 namespace {
 
 std::wstring ProgramPath() {
@@ -19,15 +21,16 @@ std::wstring ProgramPath() {
 struct TFound {
   DWORD process;
   HWND window;
+  std::wstring title;
 };
 
 BOOL CALLBACK FindMainWindow(HWND window, LPARAM data) {
   auto* found = reinterpret_cast<TFound*>(data);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  wchar_t title[64] = {};
-  GetWindowTextW(window, title, 64);
-  if (process != found->process || std::wstring(title) != L"Nimbrel Editor" || !IsWindowVisible(window))
+  wchar_t title[1024] = {};
+  GetWindowTextW(window, title, 1024);
+  if (process != found->process || std::wstring(title) != found->title || !IsWindowVisible(window))
     return TRUE;
   found->window = window;
   return FALSE;
@@ -41,8 +44,10 @@ BOOL CALLBACK FindChildText(HWND window, LPARAM data) {
   return !wanted->second;
 }
 
-// Starts the program, waits for its window, checks it, closes it and returns the exit code.
-DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption) {
+// Starts the program, waits for its window with that caption, checks it, closes it and
+// returns the exit code.
+DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption,
+                  const std::wstring& caption = L"Nimbrel Editor") {
   std::wstring command = L"\"" + ProgramPath() + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -53,7 +58,7 @@ DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption) {
     return 255;
   }
   CloseHandle(process.hThread);
-  TFound found{process.dwProcessId, nullptr};
+  TFound found{process.dwProcessId, nullptr, caption};
   for (int i = 0; i < 300 && !found.window; ++i) {
     if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;  // ended early
     EnumWindows(&FindMainWindow, reinterpret_cast<LPARAM>(&found));
@@ -85,6 +90,28 @@ TEST(NimbrelEditorProgram, ShowsItsWindowAndEndsWithCodeZeroWhenClosed) {
       RunAndClose(L"/ru",
                   L"\u0420\u0430\u0437\u0432\u0451\u0440\u043d\u0443\u0442\u044b\u0439 \u0432\u0438\u0434"),
       0u);
+}
+
+// A layout named on the command line in a folder whose path passes 260 characters
+// opens with the picture module beside it: the caption names it.
+TEST(NimbrelEditorProgram, OpensALayoutBeyondMaxPathGivenOnTheCommandLine) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring base = std::wstring(temp) + L"nimbrel_program_long_path";
+  testsupport::RemoveTree(base);
+  CreateDirectoryW(base.c_str(), nullptr);
+  const std::wstring folder = testsupport::MakeDeepFolder(base, 12);
+  ASSERT_GT(folder.size(), 300u);
+  ASSERT_TRUE(CopyFileW(TEST_SKIN_MODULE, (folder + L"\\graph.dll").c_str(), FALSE));
+  const std::wstring layout = folder + L"\\layout.cfg";
+  HANDLE file = CreateFileW(layout.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "{}", 2, &written, nullptr);  // the defaults in both views
+  CloseHandle(file);
+
+  EXPECT_EQ(RunAndClose(L"\"" + layout + L"\"", L"Full view", L"Nimbrel Editor - " + layout), 0u);
+  testsupport::RemoveTree(base);
 }
 
 }  // namespace

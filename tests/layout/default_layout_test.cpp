@@ -61,6 +61,37 @@ TEST(DefaultLayout, BothViewsHoldTheBuiltInTables) {
   }
 }
 
+// The built-in views are read once and handed out as copies: what one view does to its
+// objects reaches neither the next view loaded nor a layout that falls back to them.
+TEST(DefaultLayout, EveryLoadGetsItsOwnCopy) {
+  for (const DefaultViewTable* table : {&testing::kDefaultCompactView, &testing::kDefaultFullView}) {
+    TDisplayObjectsInternal edited(table->Name);
+    edited.LoadDefaults();
+    edited.Height = 7;
+    edited.GetItem(0).Coords.Left = 99;
+    edited.GetItem(0).Locked = true;
+    edited.Exchange(0, 1);
+    edited.Items.pop_back();
+
+    TDisplayObjectsInternal next(table->Name);
+    next.LoadDefaults();
+    EXPECT_EQ(Describe(next), ExpectedView(*table));
+    TDisplayObjects fallback;
+    fallback.LoadFromJSONText(L"not a layout");
+    EXPECT_EQ(Describe(table->Name == std::wstring_view(L"FullView") ? *fallback.FFullViewProps
+                                                                     : *fallback.FCompactViewProps),
+              ExpectedView(*table));
+  }
+  // A view the built-in text does not hold is left new and empty, every time.
+  for (int time = 0; time < 2; ++time) {
+    TDisplayObjectsInternal other(L"OtherView");
+    other.LoadDefaults();
+    EXPECT_EQ(other.Height, 0);
+    EXPECT_EQ(other.Count(), 16);
+    other.Items.clear();
+  }
+}
+
 TEST(DefaultLayout, TheResourceIsUtf16WithMarkAndLeavesOutFalseAndZeroMembers) {
   const auto bytes = common::FindModuleResource(L"DEFAULTS", L"#101");
   ASSERT_TRUE(bytes);

@@ -1,11 +1,12 @@
-// Feeds arbitrary bytes to the layout reader as a .cfg file and as a text: nothing may
-// crash, hang or leak, and whatever a view reads must survive a save and a reload.
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the layout reader as the text of a .cfg file: nothing may
+// crash, hang or leak, and whatever a view reads must survive a save and a reload. The
+// text is read in memory, decoded exactly as a file's bytes are; reading through a file
+// is the layout file tests' business.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/text_codec.h"
 #include "common/text_file.h"
@@ -13,17 +14,6 @@
 #include "layout/json.h"
 
 namespace {
-
-const std::wstring& FuzzFile() {
-  static const std::wstring name = [] {
-    const char* folder = std::getenv("TMPDIR");
-    static const std::string path = std::string(folder && *folder ? folder : "/tmp") +
-                                    "/layout_text_fuzzer." + std::to_string(::getpid()) + ".cfg";
-    std::atexit([] { std::remove(path.c_str()); });
-    return common::Utf8ToWide(path);
-  }();
-  return name;
-}
 
 bool NamesAreDistinct(const layout::TDisplayObjectsInternal& view) {
   for (std::size_t i = 0; i < view.Items.size(); ++i)
@@ -47,38 +37,47 @@ bool SameObjects(const layout::TDisplayObjectsInternal& a, const layout::TDispla
   return true;
 }
 
+// The view as the built-in defaults give it; their round trip is the default layout
+// tests' business, and most inputs fall back to them.
+bool IsTheBuiltInView(const layout::TDisplayObjectsInternal& view) {
+  static const auto defaults = [] {
+    std::vector<layout::TDisplayObjectsInternal> views;
+    for (const std::wstring_view name : {layout::kCompactViewName, layout::kFullViewName}) {
+      views.emplace_back(std::wstring(name));
+      views.back().LoadDefaults();
+    }
+    return views;
+  }();
+  for (const auto& d : defaults)
+    if (d.Name == view.Name) return SameObjects(d, view);
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::wstring text = common::DecodeText(std::span(data, size));
-  layout::TDisplayObjectsInternal view(L"CompactView");
-  view.LoadFromJSONText(text);
-  for (const auto& object : view.Items) {
-    if (object->Coords.Left < 0 || object->Coords.Top < 0 || object->Coords.Width < 0 ||
-        object->Coords.Height < 0)
-      std::abort();  // offsets and sizes are magnitudes
-  }
-
-  if (NamesAreDistinct(view)) {
-    layout::JsonValue root = layout::JsonValue::Object();
-    view.SaveToJSON(root);
-    layout::TDisplayObjectsInternal reread(L"CompactView");
-    reread.LoadFromJSONText(layout::GenerateJson(root));
-    if (!SameObjects(view, reread)) std::abort();
-  }
-
-  // The whole configuration through a file, as the editor opens one.
-  {
-    std::FILE* file = std::fopen(common::WideToUtf8(FuzzFile()).c_str(), "wb");
-    if (!file) std::abort();
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-  }
+  // The whole configuration, as the editor opens a file.
   layout::TDisplayObjects config;
   try {
-    config.LoadFromFile(FuzzFile());
+    config.LoadFromJSONText(common::DecodeText(std::span(data, size)));
   } catch (const layout::InvalidCastError&) {
   } catch (const layout::VariantConversionError&) {
+  }
+
+  for (const layout::TDisplayObjectsInternal* view :
+       {config.FCompactViewProps.get(), config.FFullViewProps.get()}) {
+    for (const auto& object : view->Items) {
+      if (object->Coords.Left < 0 || object->Coords.Top < 0 || object->Coords.Width < 0 ||
+          object->Coords.Height < 0)
+        std::abort();  // offsets and sizes are magnitudes
+    }
+    if (NamesAreDistinct(*view) && !IsTheBuiltInView(*view)) {
+      layout::JsonValue root = layout::JsonValue::Object();
+      view->SaveToJSON(root);
+      layout::TDisplayObjectsInternal reread(view->Name);
+      reread.LoadFromJSONText(layout::GenerateJson(root));
+      if (!SameObjects(*view, reread)) std::abort();
+    }
   }
   return 0;
 }
