@@ -130,7 +130,12 @@ void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
 bool TLabeledEdit::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == Handle()) {
     if (HIWORD(wParam) != EN_CHANGE) return false;
-    if (OnChange) Fire([&] { OnChange(this); });
+    if (OnChange) {
+      const bool outer = changing_;
+      changing_ = true;
+      Fire([&] { OnChange(this); });  // lets no exception through
+      changing_ = outer;
+    }
     result = 0;
     return true;
   }
@@ -276,20 +281,26 @@ void TUpDown::Loaded(TLoader&) {
   SetPosition(position_);
 }
 
+std::optional<std::int16_t> TUpDown::TextPosition() const {
+  if (!associate_) return std::nullopt;
+  const auto n = common::TryStrToInt(associate_->Text());
+  if (!n) return std::nullopt;
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
+}
+
 std::int16_t TUpDown::Position() const {
-  if (associate_) {
-    if (const auto n = common::TryStrToInt(associate_->Text())) {
-      position_ =
-          static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
-    }
-  }
+  if (const auto typed = TextPosition()) position_ = *typed;
   return position_;
 }
 
 void TUpDown::SetPosition(std::int32_t value) {
   position_ = UpDownPosition(value, min_, max_);
   if (Handle()) SendMessageW(Handle(), UDM_SETPOS32, 0, position_);
-  if (associate_) associate_->SetText(std::to_wstring(position_));
+  if (!associate_) return;
+  // A text that is no number reads as the last position, which is now this one.
+  const bool readsAsPosition = TextPosition().value_or(position_) == position_;
+  if (associate_->Changing() && readsAsPosition) return;
+  associate_->SetText(std::to_wstring(position_));
 }
 
 bool TUpDown::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ class TLabeledEdit : public TControl {
   std::wstring Text() const;
   // Raises OnChange when the text changes, as typing does.
   void SetText(const std::wstring& text);
+  // True while OnChange runs: the text is the one just typed (or set).
+  bool Changing() const { return changing_; }
   const std::wstring& LabelCaption() const { return labelCaption_; }
   void SetLabelCaption(const std::wstring& caption);
   HWND LabelHandle() const { return label_; }
@@ -56,6 +59,7 @@ class TLabeledEdit : public TControl {
   bool readOnly_ = false;
   int maxLength_ = 0;
   int labelId_ = 0;
+  bool changing_ = false;
   HWND label_ = nullptr;
   TBounds labelBounds_;
 };
@@ -96,6 +100,8 @@ class TUpDown : public TControl {
   // the range), else the last position set.
   std::int16_t Position() const;
   // Takes the low 16 bits of `value` as a signed number and clamps it into the range.
+  // The associated edit shows it, except while its own change is handled and its text
+  // already reads as that position: what is being typed stays, caret and selection too.
   void SetPosition(std::int32_t value);
   std::int16_t Min() const { return min_; }
   std::int16_t Max() const { return max_; }
@@ -108,6 +114,9 @@ class TUpDown : public TControl {
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
+  // The associated edit's text as a position, clamped into the range; none when it is
+  // no whole number.
+  std::optional<std::int16_t> TextPosition() const;
   std::int16_t min_ = 0;
   std::int16_t max_ = 100;
   mutable std::int16_t position_ = 0;

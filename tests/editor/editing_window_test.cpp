@@ -338,7 +338,7 @@ TEST_F(EditorWindow, TypingTheEntryHeightOfALockedObjectStoresWhatIsTyped) {
     UINT Key;
     const wchar_t* Shown;
     DWORD Caret;
-  } keys[] = {{VK_END, L"52", 2}, {VK_BACK, L"5", 1}, {VK_BACK, L"", 0},  {VK_BACK, L"", 0},
+  } keys[] = {{VK_END, L"52", 2}, {VK_BACK, L"5", 1}, {VK_BACK, L"", 0},   {VK_BACK, L"", 0},
               {'5', L"5", 1},     {'0', L"50", 2},    {VK_HOME, L"50", 0}, {'1', L"150", 1}};
   for (const auto& k : keys) {
     PressKey(*form_, edit, k.Key);

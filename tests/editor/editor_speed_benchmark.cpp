@@ -188,7 +188,8 @@ void BenchmarkOpen(const std::vector<int>& counts) {
             form->OpenFile(file);
             PumpPending();
           }));
-    if (form->lbObjects->Count() != count) std::fprintf(stderr, "the list holds %d rows\n", form->lbObjects->Count());
+    if (form->lbObjects->Count() != count)
+      std::fprintf(stderr, "the list holds %d rows\n", form->lbObjects->Count());
     Print("switch to the compact view", Time(1, 0, [&] {
             form->rbCompact->SetChecked(true);
             PumpPending();
