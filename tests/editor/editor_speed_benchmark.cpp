@@ -132,19 +132,27 @@ void BenchmarkDrag(int steps) {
     std::fprintf(stderr, "cannot open the layout\n");
     return;
   }
-  form->rbCompact->SetChecked(true);  // StatusPic first: X and Y counted from the top left
+  form->rbCompact->SetChecked(true);
   PumpPending();
-  const layout::TDisplayObject& object = form->FObjects->GetItem(0);
-  const layout::TRect b = object.Bounds;
-  POINT press{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
+  // NickName: X and Y counted in pixels from the top left; pressed where it is on top.
+  int row = 0;
+  while (row < form->FObjects->Count() && form->FObjects->GetItem(row).Name != L"NickName") ++row;
+  if (row == form->FObjects->Count()) return;
+  const layout::TRect b = form->FObjects->GetItem(row).Bounds;
+  POINT press{-1, -1};
+  for (int y = b.Top; y < b.Bottom && press.x < 0; ++y) {
+    for (int x = b.Left; x < b.Right && press.x < 0; ++x) {
+      if (editor::ObjectIndexAt(form->PreviewLayoutInputs(), {x, y}) == row) press = {x, y};
+    }
+  }
   POINT screen = press;
   ClientToScreen(form->pbDrawingArea->Handle(), &screen);
   SetCursorPos(screen.x, screen.y);
   HWND box = form->pbDrawingArea->Handle();
   SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
   PumpPending();
-  if (form->lbObjects->ItemIndex() != 0) {
-    std::fprintf(stderr, "the press did not select StatusPic\n");
+  if (form->lbObjects->ItemIndex() != row || !form->FDrag.Dragging) {
+    std::fprintf(stderr, "the press started no drag of NickName\n");
     return;
   }
 
