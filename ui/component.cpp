@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <stdexcept>
+#include <unordered_map>
 
 #include "common/text_codec.h"
 #include "ui/application.h"
@@ -68,6 +69,20 @@ TShiftState MouseShiftState(WPARAM keys) {
 
 namespace {
 
+// Where each subclassed window goes on. The system's subclass helpers would keep this
+// in window properties, which Wine reads from its server on every message (about
+// 0.1 ms each): a list refill or a drag step sends thousands of messages.
+struct TSubclass {
+  TControl* Control = nullptr;  // none once the control is gone: messages pass on
+  WNDPROC Original = nullptr;   // the window's own procedure, below SubclassProc
+  WNDPROC Next = nullptr;       // below OnTopProc, when it is installed
+};
+
+std::unordered_map<HWND, TSubclass>& Subclasses() {
+  static std::unordered_map<HWND, TSubclass> subclasses;
+  return subclasses;
+}
+
 const TFontSpec& DefaultFont() {
   static const TFontSpec font;
   return font;
@@ -79,7 +94,16 @@ TControl::TControl(TForm& owner, std::wstring name, std::wstring className, bool
     : TComponent(owner, std::move(name), std::move(className)), unicode_(unicode) {}
 
 TControl::~TControl() {
-  if (handle_) RemoveWindowSubclass(handle_, &TControl::SubclassProc, 0);
+  if (!handle_) return;
+  const auto it = Subclasses().find(handle_);
+  if (it == Subclasses().end()) return;
+  if (!it->second.Next &&
+      GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)) {
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.Original));
+    Subclasses().erase(it);
+  } else {
+    it->second.Control = nullptr;  // others stand above: pass on until the window goes
+  }
 }
 
 bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
@@ -214,12 +238,18 @@ void TControl::CreateHandle(TLoader& loader) {
                       ? TSize{loader.Scale(designSizeRaw_->Width), loader.Scale(designSizeRaw_->Height)}
                       : client;
   AfterCreate(loader);
-  if (ShowHint()) Owner().AddHintTool(window, hint_);
+  if (ShowHint()) {
+    Owner().AddHintTool(window, hint_);
+    hintTool_ = true;
+  }
 }
 
 void TControl::SetHandle(HWND window) {
   handle_ = window;
-  SetWindowSubclass(window, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  TSubclass& subclass = Subclasses()[window];
+  subclass = {this, nullptr, nullptr};
+  subclass.Original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
   if (bevelKind_ != TBevelKind::bkNone) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -228,23 +258,52 @@ void TControl::SetHandle(HWND window) {
 
 void TControl::SubclassOnTop() {
   if (!handle_) return;
-  RemoveWindowSubclass(handle_, &TControl::SubclassProc, 0);
-  SetWindowSubclass(handle_, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  const LONG_PTR current = GetWindowLongPtrW(handle_, GWLP_WNDPROC);
+  TSubclass& subclass = Subclasses().at(handle_);
+  if (current == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc) ||
+      current == reinterpret_cast<LONG_PTR>(&TControl::OnTopProc)) {
+    return;  // nothing stands above
+  }
+  subclass.Next = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::OnTopProc)));
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR data) {
-  auto* self = reinterpret_cast<TControl*>(data);
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto it = Subclasses().find(window);
+  if (it == Subclasses().end()) return DefWindowProcW(window, message, wParam, lParam);
+  TSubclass& subclass = it->second;
+  // A subclass above that removed itself also took OnTopProc away: handle here again.
+  if (subclass.Next &&
+      GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)) {
+    subclass.Next = nullptr;
+  }
+  if (!subclass.Control || subclass.Next)
+    return CallWindowProcW(subclass.Original, window, message, wParam, lParam);
+  return subclass.Control->Dispatch(message, wParam, lParam);
+}
+
+LRESULT CALLBACK TControl::OnTopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto it = Subclasses().find(window);
+  if (it == Subclasses().end()) return DefWindowProcW(window, message, wParam, lParam);
+  if (!it->second.Control) return CallWindowProcW(it->second.Next, window, message, wParam, lParam);
+  return it->second.Control->Dispatch(message, wParam, lParam);
+}
+
+LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND window = handle_;
   try {
-    return self->WndProc(message, wParam, lParam);
+    return WndProc(message, wParam, lParam);
   } catch (...) {
     ReportException();
-    return DefSubclassProc(window, message, wParam, lParam);
+    const TSubclass& subclass = Subclasses().at(window);
+    return CallWindowProcW(subclass.Next ? subclass.Next : subclass.Original, window, message, wParam,
+                           lParam);
   }
 }
 
 LRESULT TControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefSubclassProc(handle_, message, wParam, lParam);
+  const TSubclass& subclass = Subclasses().at(handle_);
+  return CallWindowProcW(subclass.Next ? subclass.Next : subclass.Original, handle_, message, wParam, lParam);
 }
 
 bool TControl::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -283,6 +342,7 @@ bool TControl::Notify(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
 }
 
 LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hintTool_) RelayToHint(message, wParam, lParam);
   switch (message) {
     case WM_COMMAND:
     case WM_NOTIFY:
@@ -351,9 +411,13 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NCDESTROY: {
       HWND window = handle_;
-      RemoveWindowSubclass(window, &TControl::SubclassProc, 0);
+      TSubclass& subclass = Subclasses().at(window);
+      const WNDPROC next = subclass.Next ? subclass.Next : subclass.Original;
+      subclass.Control = nullptr;  // what the window still receives passes on
       handle_ = nullptr;
-      return DefSubclassProc(window, message, wParam, lParam);
+      const LRESULT result = CallWindowProcW(next, window, message, wParam, lParam);
+      Subclasses().erase(window);
+      return result;
     }
     default:
       break;
@@ -507,6 +571,25 @@ bool TControl::ShowHint() const {
 void TControl::ActivateHint() {
   if (!handle_ || !ShowHint() || !Application.ShowHint()) return;
   SendMessageW(Owner().HintWindow(), TTM_POPUP, 0, 0);
+}
+
+void TControl::RelayToHint(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      if (HWND hint = Owner().HintWindow()) {
+        MSG relayed{handle_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+        SendMessageW(hint, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void TControl::CancelHint() {

@@ -220,8 +220,13 @@ class TControl : public TComponent {
 
  private:
   friend class TForm;
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
+  // The toolkit's window procedure, put in front of the window's own one; the second
+  // one stands above a subclass that a common control installed later.
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK OnTopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  // Hands a mouse message to the hint window, which decides when to show the hint.
+  void RelayToHint(UINT message, WPARAM wParam, LPARAM lParam);
   bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   LRESULT MouseButton(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Key(UINT message, WPARAM wParam, LPARAM lParam);
@@ -229,6 +234,7 @@ class TControl : public TComponent {
   void PaintBevel();
 
   HWND handle_ = nullptr;
+  bool hintTool_ = false;
   TControl* parent_ = nullptr;
   std::vector<TControl*> controls_;
   TBounds designRaw_;
