@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/layout_algorithm.h"
+#include "editor/object_rows.h"
 #include "editor/preview_mouse.h"
 #include "editor/skin_colors.h"
 #include "layout/display_objects.h"
@@ -172,6 +173,14 @@ class TNimbrelEditorForm : public ui::TForm {
   // as long as the window or the module), ready to blend.
   std::map<const ui::TPicture*, std::unique_ptr<ui::TAlphaImage>> FAlphaImages;
   const ui::TAlphaImage& AlphaImage(const ui::TPicture& Picture);
+  // What each row of the object list showed when it was last drawn, by position; a
+  // row is drawn again only when its object no longer looks so.
+  std::map<int, TRowLook> FDrawnRows;
+  // The picture of a row's kind icon ready to blend, or none (the square keeps the
+  // row's background).
+  const ui::TAlphaImage* RowIconImage(const TRowIcon& Icon);
+  // Draws again, at once, the rows in view whose objects changed since they were drawn.
+  void RepaintChangedRows();
 
  public:
   // The object list, the property panel, editing and the file commands.

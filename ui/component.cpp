@@ -74,8 +74,7 @@ namespace {
 // 0.1 ms each): a list refill or a drag step sends thousands of messages.
 struct TSubclass {
   TControl* Control = nullptr;  // none once the control is gone: messages pass on
-  WNDPROC Original = nullptr;   // the window's own procedure, below SubclassProc
-  WNDPROC Next = nullptr;       // below OnTopProc, when it is installed
+  WNDPROC Original = nullptr;   // the window's own procedure
 };
 
 std::unordered_map<HWND, TSubclass>& Subclasses() {
@@ -97,8 +96,7 @@ TControl::~TControl() {
   if (!handle_) return;
   const auto it = Subclasses().find(handle_);
   if (it == Subclasses().end()) return;
-  if (!it->second.Next &&
-      GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)) {
+  if (GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)) {
     SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.Original));
     Subclasses().erase(it);
   } else {
@@ -247,7 +245,7 @@ void TControl::CreateHandle(TLoader& loader) {
 void TControl::SetHandle(HWND window) {
   handle_ = window;
   TSubclass& subclass = Subclasses()[window];
-  subclass = {this, nullptr, nullptr};
+  subclass = {this, nullptr};
   subclass.Original = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
   if (bevelKind_ != TBevelKind::bkNone) {
@@ -256,54 +254,24 @@ void TControl::SetHandle(HWND window) {
   }
 }
 
-void TControl::SubclassOnTop() {
-  if (!handle_) return;
-  const LONG_PTR current = GetWindowLongPtrW(handle_, GWLP_WNDPROC);
-  TSubclass& subclass = Subclasses().at(handle_);
-  if (current == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc) ||
-      current == reinterpret_cast<LONG_PTR>(&TControl::OnTopProc)) {
-    return;  // nothing stands above
-  }
-  subclass.Next = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::OnTopProc)));
-}
-
 LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const auto it = Subclasses().find(window);
   if (it == Subclasses().end()) return DefWindowProcW(window, message, wParam, lParam);
-  TSubclass& subclass = it->second;
-  // A subclass above that removed itself also took OnTopProc away: handle here again.
-  if (subclass.Next &&
-      GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)) {
-    subclass.Next = nullptr;
-  }
-  if (!subclass.Control || subclass.Next)
-    return CallWindowProcW(subclass.Original, window, message, wParam, lParam);
-  return subclass.Control->Dispatch(message, wParam, lParam);
+  if (!it->second.Control) return CallWindowProcW(it->second.Original, window, message, wParam, lParam);
+  return it->second.Control->Dispatch(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TControl::OnTopProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const auto it = Subclasses().find(window);
-  if (it == Subclasses().end()) return DefWindowProcW(window, message, wParam, lParam);
-  if (!it->second.Control) return CallWindowProcW(it->second.Next, window, message, wParam, lParam);
-  return it->second.Control->Dispatch(message, wParam, lParam);
-}
-
-LRESULT TControl::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
-  HWND window = handle_;
+LRESULT TControl::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
     return WndProc(message, wParam, lParam);
   } catch (...) {
     ReportException();
-    const TSubclass& subclass = Subclasses().at(window);
-    return CallWindowProcW(subclass.Next ? subclass.Next : subclass.Original, window, message, wParam,
-                           lParam);
+    return CallWindowProcW(Subclasses().at(window).Original, window, message, wParam, lParam);
   }
 }
 
 LRESULT TControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  const TSubclass& subclass = Subclasses().at(handle_);
-  return CallWindowProcW(subclass.Next ? subclass.Next : subclass.Original, handle_, message, wParam, lParam);
+  return CallWindowProcW(Subclasses().at(handle_).Original, handle_, message, wParam, lParam);
 }
 
 bool TControl::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -389,6 +357,7 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       TForm& form = Owner();
       if (form.InMouseWheel()) break;  // passed up from a child that offered it already
       if (form.PreviewMouseWheel(wParam, lParam)) return 0;
+      if (UnclaimedInput(message, wParam, lParam)) return 0;
       form.SetInMouseWheel(true);
       const LRESULT result = DefaultProc(message, wParam, lParam);
       form.SetInMouseWheel(false);
@@ -412,7 +381,7 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: {
       HWND window = handle_;
       TSubclass& subclass = Subclasses().at(window);
-      const WNDPROC next = subclass.Next ? subclass.Next : subclass.Original;
+      const WNDPROC next = subclass.Original;
       subclass.Control = nullptr;  // what the window still receives passes on
       handle_ = nullptr;
       const LRESULT result = CallWindowProcW(next, window, message, wParam, lParam);
@@ -482,7 +451,7 @@ LRESULT TControl::Key(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   const TKeyEvent& event = down ? OnKeyDown : OnKeyUp;
   if (event) Fire([&] { event(this, key, shift); });
-  if (key == 0) return 0;
+  if (key == 0 || UnclaimedInput(message, key, lParam)) return 0;
   return DefaultProc(message, key, lParam);
 }
 

@@ -22,6 +22,7 @@
 namespace ui {
 
 class TLabeledEdit;
+class TUpDown;
 
 // An edit with its label at the left (or above, below, right).
 class TLabeledEdit : public TControl {
@@ -32,6 +33,9 @@ class TLabeledEdit : public TControl {
   void SetText(const std::wstring& text);
   // True while OnChange runs: the text is the one just typed (or set).
   bool Changing() const { return changing_; }
+  // The up-down that this edit's arrow keys and wheel turns step, when one is
+  // associated with it.
+  void SetStepper(TUpDown* stepper) { stepper_ = stepper; }
   const std::wstring& LabelCaption() const { return labelCaption_; }
   void SetLabelCaption(const std::wstring& caption);
   HWND LabelHandle() const { return label_; }
@@ -47,9 +51,11 @@ class TLabeledEdit : public TControl {
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void ApplyBounds(const TBounds& bounds) override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool UnclaimedInput(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void PlaceLabel();
+  TUpDown* stepper_ = nullptr;
   enum class TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
   std::wstring text_;
   std::wstring labelCaption_;
@@ -103,6 +109,10 @@ class TUpDown : public TControl {
   // The associated edit shows it, except while its own change is handled and its text
   // already reads as that position: what is being typed stays, caret and selection too.
   void SetPosition(std::int32_t value);
+  // Moves the position by `count` increments (negative: down), wrapping when the
+  // up-down wraps, and writes it as SetPosition does.
+  void Step(int count);
+  bool ArrowKeys() const { return arrowKeys_; }
   std::int16_t Min() const { return min_; }
   std::int16_t Max() const { return max_; }
   TLabeledEdit* Associate() const { return associate_; }
@@ -112,6 +122,7 @@ class TUpDown : public TControl {
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
   void Loaded(TLoader& loader) override;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   // The associated edit's text as a position, clamped into the range; none when it is
