@@ -150,9 +150,10 @@ class TNimbrelEditorForm : public ui::TForm {
   TLayoutInputs PreviewLayoutInputs() const;
   // Lays out object I of the current view, stores its Bounds and draws it moved down
   // by Offset, with the selection marks when Selected; Contact is the pass's contact
-  // rectangle.
+  // rectangle, Walk gives the free areas of the entry's objects in list order.
   void PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I, bool Selected,
-                   std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& Inputs);
+                   std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& Inputs,
+                   TFreeAreaWalk& Walk);
   void TileBackground(HDC Canvas);
   // Forgets the decoded pictures of the loaded module (they are decoded again on use).
   void DropSkinPictures();

@@ -89,10 +89,14 @@ void TNimbrelEditorForm::FillObjectList(bool Compact) {
     if (selected >= 0 && selected < FObjects->Count()) selectedName = FObjects->GetItem(selected).Name;
 
     FObjects->SetCurrentView(Compact ? FObjects->FCompactViewProps.get() : FObjects->FFullViewProps.get());
-    lbObjects->Clear();
-    FDrawnRows.clear();
-    lbObjects->Reserve(FObjects->Count());
-    for (int i = 0; i < FObjects->Count(); ++i) lbObjects->AddItem(L"");
+    // The items carry no text of their own: a list that already holds one per object
+    // is as good as a new one, and refilling a large view item by item takes seconds.
+    if (lbObjects->Count() != FObjects->Count()) {
+      lbObjects->Clear();
+      lbObjects->Reserve(FObjects->Count());
+      for (int i = 0; i < FObjects->Count(); ++i) lbObjects->AddItem(L"");
+    }
+    FDrawnRows.clear();  // every row is drawn again
     if (lbObjects->Count() > 0)
       lbObjects->SetItemIndex(PositionOfName(*FObjects->CurrentView, selectedName, SameObjectName));
   }
@@ -174,7 +178,12 @@ void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, u
         ilList->Picture(FlagCellPicture(cell, look.Flags[static_cast<std::size_t>(cell)]));
     DrawOverRow(dc, cellSquare, picture.Empty() ? nullptr : &AlphaImage(picture), cells + cell * h, top);
   }
-  FDrawnRows.insert_or_assign(Index, look);
+  // Known only when the whole row was painted, not a part that was uncovered.
+  RECT clip{};
+  GetClipBox(dc, &clip);
+  if (clip.left <= Rect.left && clip.top <= Rect.top && clip.right >= Rect.right &&
+      clip.bottom >= Rect.bottom)
+    FDrawnRows.insert_or_assign(Index, look);
 }
 
 const ui::TAlphaImage* TNimbrelEditorForm::RowIconImage(const TRowIcon& Icon) {

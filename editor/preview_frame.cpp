@@ -115,9 +115,10 @@ const ui::TBitmap32* TNimbrelEditorForm::RenderPreview() {
   layout::TDisplayObjects& objects = *FObjects;
   const int selected = lbObjects->ItemIndex();
   auto paintEntry = [&](std::int32_t offset, bool withSelection) {
+    TFreeAreaWalk walk(inputs, objects);  // linear in the objects, however many
     for (std::int32_t i = 0; i < objects.Count(); ++i) {
       if (GetObj(objects, i).Visible)
-        PaintObject(dc, objects, i, withSelection && i == selected, offset, contact, inputs);
+        PaintObject(dc, objects, i, withSelection && i == selected, offset, contact, inputs, walk);
     }
   };
   paintEntry(0, true);

@@ -155,6 +155,12 @@ bool TListBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
   if (message == WM_DRAWITEM) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     HDC dc = item->hDC;
+    // Wine's list asks for every item in view on each paint, also where only one row
+    // was invalidated; an item wholly outside the area being painted would not show.
+    if (!RectVisible(dc, &item->rcItem)) {
+      result = TRUE;
+      return true;
+    }
     const TOwnerDrawState state{(item->itemState & ODS_SELECTED) != 0, (item->itemState & ODS_FOCUS) != 0,
                                 (item->itemState & ODS_DISABLED) != 0};
     TSelectObject font(dc, FontHandle());

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -450,6 +451,46 @@ TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
   // With no picture module the skin icons leave the row's background.
   auto avatar = DrawRow(*form_, RowOf(L"Avatar"), false, width);
   EXPECT_FALSE(inked(*avatar, 2, 18, window));
+}
+
+TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
+  Open();
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  UpdateWindow(form_->Handle());
+  std::vector<int> drawn;
+  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
+  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
+    drawn.push_back(row);
+    draw(list, row, r, state);
+  };
+  const int avatar = RowOf(L"Avatar");
+  Select(avatar);
+  UpdateWindow(form_->lbObjects->Handle());
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+    std::vector<int> Drawn;
+  } cases[] = {
+      {"the width in its size text", [&] { form_->leWidth->SetText(L"33"); }, {avatar}},
+      {"its Visible flag", [&] { form_->cbVisible->SetChecked(false); }, {avatar}},
+      {"the entry height, which no row shows", [&] { form_->leContactHeight->SetText(L"50"); }, {}},
+      {"a value that stays as it was", [&] { form_->leWidth->SetText(L"033"); }, {}},
+  };
+  for (const auto& c : cases) {
+    drawn.clear();
+    c.Change();
+    EXPECT_EQ(drawn, c.Drawn) << c.What;
+  }
+  EXPECT_EQ(Selected().Coords.Width, 33);
+  // A refill (the apply of a locked object) draws every row in view again.
+  form_->cbFixed->SetChecked(true);
+  drawn.clear();
+  form_->leWidth->SetText(L"34");
+  UpdateWindow(form_->lbObjects->Handle());
+  EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), 16u);
+  EXPECT_EQ(Selected().Coords.Width, 33);
+  form_->lbObjects->OnDrawItem = draw;
+  ShowWindow(form_->Handle(), SW_HIDE);
 }
 
 TEST_F(EditorWindow, CellHintsNameTheirCheckBoxes) {
