@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the preview's paint pass under Wine (the default layout in a 626 x 450 paint
 # box, with and without "Show more contacts") against a bare copy of a bitmap of that
-# size to the screen. Build first: ./build.sh win64 (or win32 where 32-bit Wine runs).
+# size to the screen; then a drag step, large layouts and the editor's start-up
+# (editor_speed_benchmark). Build first: ./build.sh win64 (or win32 where 32-bit Wine runs).
 # Extra arguments go to the program (--passes N, --by-kind).
 #   tests/editor/run_preview_benchmark.sh [win64|win32] [program arguments]
 set -euo pipefail
@@ -15,3 +16,5 @@ trap wine_env_stop EXIT
 wine_env_start "$PWD/build/$build/wineprefix" "$build"
 # Through a pipe: a GUI program's output to a terminal is mangled.
 timeout 600 "$WINE" "$exe" "$@" | cat
+# A drag step, opening and switching large views, the start-up against a bare window.
+timeout 1800 "$WINE" "build/$build/tests/editor/editor_speed_benchmark.exe" | cat
