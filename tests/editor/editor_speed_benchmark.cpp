@@ -21,38 +21,19 @@
 #include <vector>
 
 #include "editor/main_form.h"
+#include "tests/editor/bench_timing.h"
 #include "ui/application.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-struct TTiming {
-  double Median, Min, Max;
-};
-
-TTiming Summary(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
+using benchtiming::Now;
+using benchtiming::Summary;
+using benchtiming::TTiming;
 
 TTiming Time(int runs, int warmUps, const std::function<void()>& step) {
-  for (int i = 0; i < warmUps; ++i) step();
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const double t0 = Now();
-    step();
-    GdiFlush();
-    ms.push_back((Now() - t0) * 1000.0);
-  }
-  return Summary(std::move(ms));
+  return benchtiming::Time(runs, step, warmUps);
 }
 
 void Print(const std::string& name, const TTiming& t, double yardstick = 0) {
