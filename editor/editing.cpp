@@ -64,7 +64,7 @@ void TNimbrelEditorForm::ApplyObjectProps() {
   }
   tbSave->SetEnabled(true);
   RepaintPreview();
-  lbObjects->Repaint();
+  RepaintChangedRows();  // the rows show the new numbers and flags
   UpdateWindow(pcCoords->Handle());
 }
 

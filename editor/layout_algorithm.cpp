@@ -185,30 +185,45 @@ TRect CalcPushAreaRect(const TRect& Contact, TObjectCoords PushArea) {
 }
 
 TRect CalcFreeArea(const TLayoutInputs& inputs, const TDisplayObjects& Objects, std::int32_t Position) {
-  const TRect C = GetContactRect(inputs);
-  if (Position < 1) return C;
-  const TDisplayObject& O = GetObj(Objects, Position);
-  if (O.IgnorePushBounds) return C;
+  return TFreeAreaWalk(inputs, Objects).FreeArea(Position);
+}
+
+TFreeAreaWalk::TFreeAreaWalk(const TLayoutInputs& inputs, const TDisplayObjects& objects)
+    : inputs_(inputs), objects_(objects), contact_(GetContactRect(inputs)) {}
+
+void TFreeAreaWalk::Pass(const TDisplayObject& earlier, TCut& cut) const {
+  if (!earlier.PushBounds || !IsShownObject(inputs_, earlier)) return;
+  const TRect T = Intersection(earlier.Bounds, cut.Area);
+  if (!IsEmpty(T)) CutToLargestStrip(cut.Area, T, cut.MinStrip);
+}
+
+TRect TFreeAreaWalk::FreeArea(std::int32_t Position) {
+  if (Position < 1) return contact_;
+  if (Position < passed_) return TFreeAreaWalk(inputs_, objects_).FreeArea(Position);  // taken out of order
+  const TDisplayObject& O = GetObj(objects_, Position);
+  if (O.IgnorePushBounds) return contact_;
+  for (; passed_ < Position; ++passed_) {
+    const TDisplayObject& earlier = GetObj(objects_, passed_);
+    if (passed_ > 0 && IsShownObject(inputs_, earlier)) lastShown_ = passed_;
+    for (TCut& cut : cuts_) Pass(earlier, cut);
+  }
 
   // The nearest shown predecessor hands its push area on. When none of positions 1
   // to Position - 1 is shown the first object is that predecessor if it is shown
   // itself, exactly as for the object right after it.
-  std::int32_t p = Position - 1;
-  while (p > 0 && !IsShownObject(inputs, GetObj(Objects, p))) --p;
-  const TDisplayObject& P = GetObj(Objects, p);
-  if (IsShownObject(inputs, P) && P.PushBounds && layout::IsPushAreaPresent(P.PushArea))
-    return CalcPushAreaRect(C, P.PushArea);
+  const TDisplayObject& P = GetObj(objects_, lastShown_);
+  if (IsShownObject(inputs_, P) && P.PushBounds && layout::IsPushAreaPresent(P.PushArea))
+    return CalcPushAreaRect(contact_, P.PushArea);
 
-  TRect R = C;
   const std::int32_t minStrip = MinimumStripSize(O.Kind);
-  for (std::int32_t j = 0; j < Position; ++j) {
-    const TDisplayObject& earlier = GetObj(Objects, j);
-    if (!earlier.PushBounds || !IsShownObject(inputs, earlier)) continue;
-    const TRect T = Intersection(earlier.Bounds, R);
-    if (IsEmpty(T)) continue;
-    CutToLargestStrip(R, T, minStrip);
+  auto cut = std::find_if(cuts_.begin(), cuts_.end(), [&](const TCut& c) { return c.MinStrip == minStrip; });
+  if (cut == cuts_.end()) {
+    // A strip size not asked for before: its cuts start from the first position.
+    TCut fresh{minStrip, contact_};
+    for (std::int32_t j = 0; j < Position; ++j) Pass(GetObj(objects_, j), fresh);
+    cut = cuts_.insert(cuts_.end(), fresh);
   }
-  return R;
+  return cut->Area;
 }
 
 std::int32_t Saturate(std::int64_t value) {

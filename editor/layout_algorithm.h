@@ -13,6 +13,7 @@
 #include <bitset>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "layout/display_objects.h"
 
@@ -86,6 +87,28 @@ layout::TRect CalcPushAreaRect(const layout::TRect& Contact, layout::TObjectCoor
 // bounds, or the push area that the nearest shown predecessor hands on.
 layout::TRect CalcFreeArea(const TLayoutInputs& inputs, const layout::TDisplayObjects& Objects,
                            std::int32_t Position);
+
+// CalcFreeArea for positions taken in increasing order, as a paint pass takes them:
+// the cuts of the positions passed are kept, so a whole view costs time linear in its
+// objects. A position's predecessors must not change their Bounds once it is passed.
+class TFreeAreaWalk {
+ public:
+  TFreeAreaWalk(const TLayoutInputs& inputs, const layout::TDisplayObjects& objects);
+  layout::TRect FreeArea(std::int32_t Position);
+
+ private:
+  struct TCut {
+    std::int32_t MinStrip;
+    layout::TRect Area;  // the contact rectangle cut by the positions passed
+  };
+  void Pass(const layout::TDisplayObject& object, TCut& cut) const;
+  const TLayoutInputs& inputs_;
+  const layout::TDisplayObjects& objects_;
+  layout::TRect contact_;
+  std::int32_t passed_ = 0;     // positions below it are passed
+  std::int32_t lastShown_ = 0;  // the last shown one of positions 1 to passed_ - 1, else 0
+  std::vector<TCut> cuts_;      // one for each strip size asked for
+};
 
 // A value computed exactly in 64 bits, clamped to the 32-bit range that the fields and
 // up-downs of the layout hold.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/layout_algorithm.h"
+#include "editor/object_rows.h"
 #include "editor/preview_mouse.h"
 #include "editor/skin_colors.h"
 #include "layout/display_objects.h"
@@ -149,9 +150,10 @@ class TNimbrelEditorForm : public ui::TForm {
   TLayoutInputs PreviewLayoutInputs() const;
   // Lays out object I of the current view, stores its Bounds and draws it moved down
   // by Offset, with the selection marks when Selected; Contact is the pass's contact
-  // rectangle.
+  // rectangle, Walk gives the free areas of the entry's objects in list order.
   void PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I, bool Selected,
-                   std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& Inputs);
+                   std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& Inputs,
+                   TFreeAreaWalk& Walk);
   void TileBackground(HDC Canvas);
   // Forgets the decoded pictures of the loaded module (they are decoded again on use).
   void DropSkinPictures();
@@ -172,6 +174,14 @@ class TNimbrelEditorForm : public ui::TForm {
   // as long as the window or the module), ready to blend.
   std::map<const ui::TPicture*, std::unique_ptr<ui::TAlphaImage>> FAlphaImages;
   const ui::TAlphaImage& AlphaImage(const ui::TPicture& Picture);
+  // What each row of the object list showed when it was last drawn, by position; a
+  // row is drawn again only when its object no longer looks so.
+  std::map<int, TRowLook> FDrawnRows;
+  // The picture of a row's kind icon ready to blend, or none (the square keeps the
+  // row's background).
+  const ui::TAlphaImage* RowIconImage(const TRowIcon& Icon);
+  // Draws again, at once, the rows in view whose objects changed since they were drawn.
+  void RepaintChangedRows();
 
  public:
   // The object list, the property panel, editing and the file commands.

@@ -48,10 +48,10 @@ int TextWidth(HDC dc, const std::wstring& text) {
 
 // Draws a picture with its transparency over the row's own pixels: the square is copied
 // from the row, the picture blended onto the copy, and the copy put back.
-void DrawOverRow(HDC dc, const ui::TPicture& picture, int x, int y, int size) {
-  ui::TBitmap32 square(size, size);
+void DrawOverRow(HDC dc, ui::TBitmap32& square, const ui::TAlphaImage* picture, int x, int y) {
+  const int size = square.Width();
   BitBlt(square.Canvas(), 0, 0, size, size, dc, x, y, SRCCOPY);
-  if (!picture.Empty()) picture.Draw(square.Canvas(), RECT{0, 0, size, size});
+  if (picture) picture->Draw(square.Canvas(), RECT{0, 0, size, size});
   BitBlt(dc, x, y, size, size, square.Canvas(), 0, 0, SRCCOPY);
 }
 
@@ -89,8 +89,14 @@ void TNimbrelEditorForm::FillObjectList(bool Compact) {
     if (selected >= 0 && selected < FObjects->Count()) selectedName = FObjects->GetItem(selected).Name;
 
     FObjects->SetCurrentView(Compact ? FObjects->FCompactViewProps.get() : FObjects->FFullViewProps.get());
-    lbObjects->Clear();
-    for (int i = 0; i < FObjects->Count(); ++i) lbObjects->AddItem(L"");
+    // The items carry no text of their own: a list that already holds one per object
+    // is as good as a new one, and refilling a large view item by item takes seconds.
+    if (lbObjects->Count() != FObjects->Count()) {
+      lbObjects->Clear();
+      lbObjects->Reserve(FObjects->Count());
+      for (int i = 0; i < FObjects->Count(); ++i) lbObjects->AddItem(L"");
+    }
+    FDrawnRows.clear();  // every row is drawn again
     if (lbObjects->Count() > 0)
       lbObjects->SetItemIndex(PositionOfName(*FObjects->CurrentView, selectedName, SameObjectName));
   }
@@ -143,9 +149,10 @@ void TNimbrelEditorForm::ShowObjectProps() {
 void TNimbrelEditorForm::lbObjectsMeasureItem(ui::TObject*, int, int& Height) { Height = 16; }
 
 void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, ui::TOwnerDrawState State) {
+  FDrawnRows.erase(Index);  // known again only once the whole row is drawn
   if (!FObjects || Index < 0 || Index >= FObjects->Count()) return;
   HDC dc = lbObjects->Canvas();
-  const layout::TDisplayObject& o = FObjects->GetItem(Index);
+  const TRowLook look = RowLook(FObjects->GetItem(Index));
   const int h = Rect.bottom - Rect.top;
   const int cells = FlagCellsLeft(Rect.right, h);
 
@@ -154,26 +161,49 @@ void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, u
   SetTextColor(dc, GetSysColor(State.Selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   SetBkMode(dc, OPAQUE);
 
-  DrawRowText(dc, Rect.left + 20, Rect.top + 1, AsAnsiText(KindCaptions.at(o.Kind)));
-  const std::wstring size = AsAnsiText(RowSizeText(o.Coords));
+  DrawRowText(dc, Rect.left + 20, Rect.top + 1, AsAnsiText(KindCaptions.at(look.Kind)));
+  const std::wstring size = AsAnsiText(look.Size);
   const int sizeWidth = TextWidth(dc, size);
   DrawRowText(dc, SizeTextRight(cells) - sizeWidth, Rect.top + 1, size);
-  const std::wstring position = AsAnsiText(RowPositionText(o.Coords));
+  const std::wstring position = AsAnsiText(look.Position);
   DrawRowText(dc, PositionTextRight(cells, sizeWidth) - TextWidth(dc, position), Rect.top + 1, position);
 
-  const TRowIcon icon = RowIcon(o.Kind);
-  if (icon.FromSkin) {
-    ui::TPicture picture;
-    LoadSkinPicture(picture, static_cast<std::uint16_t>(icon.Index));
-    DrawOverRow(dc, picture, Rect.left + 2, Rect.top, 16);
-  } else {
-    DrawOverRow(dc, ilToolBar->Picture(icon.Index), Rect.left + 2, Rect.top, 16);
-  }
+  // The squares and the premultiplied pictures are made once and kept.
+  DrawOverRow(dc, WorkImage(16, 16), RowIconImage(RowIcon(look.Kind)), Rect.left + 2, Rect.top);
+  ui::TBitmap32& cellSquare = WorkImage(12, 12);
   for (int cell = 0; cell < kFlagCellCount; ++cell) {
     // The eye sits one pixel lower than the other four pictures.
     const int top = Rect.top + (cell == 0 ? 4 : 3);
-    DrawOverRow(dc, ilList->Picture(FlagCellPicture(cell, FlagOfCell(o, cell))), cells + cell * h, top, 12);
+    const ui::TPicture& picture =
+        ilList->Picture(FlagCellPicture(cell, look.Flags[static_cast<std::size_t>(cell)]));
+    DrawOverRow(dc, cellSquare, picture.Empty() ? nullptr : &AlphaImage(picture), cells + cell * h, top);
   }
+  // Known only when the whole row was painted, not a part that was uncovered.
+  RECT clip{};
+  GetClipBox(dc, &clip);
+  if (clip.left <= Rect.left && clip.top <= Rect.top && clip.right >= Rect.right &&
+      clip.bottom >= Rect.bottom)
+    FDrawnRows.insert_or_assign(Index, look);
+}
+
+const ui::TAlphaImage* TNimbrelEditorForm::RowIconImage(const TRowIcon& Icon) {
+  const ui::TPicture* picture = nullptr;
+  if (!Icon.FromSkin) {
+    picture = &ilToolBar->Picture(Icon.Index);
+  } else if (FGraphModule) {
+    // Without a module the square keeps the row's background.
+    if (const std::optional<ui::TPicture>& skin = SkinPicture(static_cast<std::uint16_t>(Icon.Index)))
+      picture = &*skin;
+  }
+  return picture && !picture->Empty() ? &AlphaImage(*picture) : nullptr;
+}
+
+void TNimbrelEditorForm::RepaintChangedRows() {
+  lbObjects->RedrawItems([this](int row) {
+    if (!FObjects || row >= FObjects->Count()) return false;
+    const auto drawn = FDrawnRows.find(row);
+    return drawn == FDrawnRows.end() || drawn->second != RowLook(FObjects->GetItem(row));
+  });
 }
 
 void TNimbrelEditorForm::lbObjectsMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState Shift, int X,

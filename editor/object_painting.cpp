@@ -82,10 +82,10 @@ const ui::TAlphaImage& TNimbrelEditorForm::AlphaImage(const ui::TPicture& Pictur
 
 void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Objects, std::int32_t I,
                                      bool Selected, std::int32_t Offset, const layout::TRect& Contact,
-                                     const TLayoutInputs& inputs) {
+                                     const TLayoutInputs& inputs, TFreeAreaWalk& walk) {
   layout::TDisplayObject& obj = GetObj(Objects, I);
   if (IsHiddenKind(inputs, obj)) return;
-  const layout::TRect free = CalcFreeArea(inputs, Objects, I);
+  const layout::TRect free = walk.FreeArea(I);
   const TObjectRect placed = CalcObjectRect(free, obj.Coords);
   obj.Bounds = placed.Rect;
   layout::TRect r = placed.Rect;
@@ -106,7 +106,7 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
       HatchFillExcluding(Canvas, colorCurFree->Selected(), held(Contact), held(free), kHatchBackwardDiagonal);
     }
     if (chDrawNextFree->Checked() && I < Objects.Count() - 1) {
-      const layout::TRect nextFree = CalcFreeArea(inputs, Objects, I + 1);
+      const layout::TRect nextFree = walk.FreeArea(I + 1);
       HatchFillExcluding(Canvas, colorNextFree->Selected(), held(Contact), held(nextFree),
                          kHatchForwardDiagonal);
     }

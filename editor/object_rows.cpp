@@ -92,6 +92,13 @@ bool FlagOfCell(const layout::TDisplayObject& o, int cell) {
   }
 }
 
+TRowLook RowLook(const layout::TDisplayObject& object) {
+  TRowLook look{object.Kind, RowSizeText(object.Coords), RowPositionText(object.Coords), {}};
+  for (int cell = 0; cell < kFlagCellCount; ++cell)
+    look.Flags[static_cast<std::size_t>(cell)] = FlagOfCell(object, cell);
+  return look;
+}
+
 bool PressFlagCell(layout::TDisplayObject& o, int cell) {
   if (cell < 0) return false;
   if (cell == kLockCell) {

@@ -44,6 +44,17 @@ constexpr int FlagCellPicture(int cell, bool set) { return cell * 2 + (set ? 0 :
 // always. False for a position that is no cell.
 bool PressFlagCell(layout::TDisplayObject& object, int cell);
 
+// Everything a row shows of its object: a row whose look is unchanged need not be
+// drawn again.
+struct TRowLook {
+  std::uint8_t Kind = 0;
+  std::wstring Size;      // RowSizeText
+  std::wstring Position;  // RowPositionText
+  std::array<bool, kFlagCellCount> Flags{};
+  bool operator==(const TRowLook&) const = default;
+};
+TRowLook RowLook(const layout::TDisplayObject& object);
+
 // Where the two number texts of a row end (their right edges), given the cells' left
 // edge and the measured width of the size text.
 constexpr int SizeTextRight(int cellsLeft) { return cellsLeft - 3; }

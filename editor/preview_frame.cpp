@@ -135,10 +135,11 @@ const ui::TBitmap32* TNimbrelEditorForm::RenderPreview() {
   auto paintEntry = [&](std::int64_t offset, bool withSelection) {
     if (offset != 0 && !EntryReachesPaintBox(contact, offset, height)) return;
     if (offset != Saturate(offset)) return;
+    TFreeAreaWalk walk(inputs, objects);  // linear in the objects, however many
     for (std::int32_t i = 0; i < objects.Count(); ++i) {
       if (GetObj(objects, i).Visible)
         PaintObject(dc, objects, i, withSelection && i == selected, static_cast<std::int32_t>(offset),
-                    contact, inputs);
+                    contact, inputs, walk);
     }
   };
   paintEntry(0, true);

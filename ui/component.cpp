@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <stdexcept>
+#include <unordered_map>
 
 #include "common/text_codec.h"
 #include "ui/application.h"
@@ -68,6 +69,19 @@ TShiftState MouseShiftState(WPARAM keys) {
 
 namespace {
 
+// Where each subclassed window goes on. The system's subclass helpers would keep this
+// in window properties, which Wine reads from its server on every message (about
+// 0.1 ms each): a list refill or a drag step sends thousands of messages.
+struct TSubclass {
+  TControl* Control = nullptr;  // none once the control is gone: messages pass on
+  WNDPROC Original = nullptr;   // the window's own procedure
+};
+
+std::unordered_map<HWND, TSubclass>& Subclasses() {
+  static std::unordered_map<HWND, TSubclass> subclasses;
+  return subclasses;
+}
+
 const TFontSpec& DefaultFont() {
   static const TFontSpec font;
   return font;
@@ -79,7 +93,15 @@ TControl::TControl(TForm& owner, std::wstring name, std::wstring className, bool
     : TComponent(owner, std::move(name), std::move(className)), unicode_(unicode) {}
 
 TControl::~TControl() {
-  if (handle_) RemoveWindowSubclass(handle_, &TControl::SubclassProc, 0);
+  if (!handle_) return;
+  const auto it = Subclasses().find(handle_);
+  if (it == Subclasses().end()) return;
+  if (GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)) {
+    SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(it->second.Original));
+    Subclasses().erase(it);
+  } else {
+    it->second.Control = nullptr;  // others stand above: pass on until the window goes
+  }
 }
 
 bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
@@ -214,37 +236,42 @@ void TControl::CreateHandle(TLoader& loader) {
                       ? TSize{loader.Scale(designSizeRaw_->Width), loader.Scale(designSizeRaw_->Height)}
                       : client;
   AfterCreate(loader);
-  if (ShowHint()) Owner().AddHintTool(window, hint_);
+  if (ShowHint()) {
+    Owner().AddHintTool(window, hint_);
+    hintTool_ = true;
+  }
 }
 
 void TControl::SetHandle(HWND window) {
   handle_ = window;
-  SetWindowSubclass(window, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+  TSubclass& subclass = Subclasses()[window];
+  subclass = {this, nullptr};
+  subclass.Original = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
   if (bevelKind_ != TBevelKind::bkNone) {
     SetWindowPos(window, nullptr, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
 }
 
-void TControl::SubclassOnTop() {
-  if (!handle_) return;
-  RemoveWindowSubclass(handle_, &TControl::SubclassProc, 0);
-  SetWindowSubclass(handle_, &TControl::SubclassProc, 0, reinterpret_cast<DWORD_PTR>(this));
+LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const auto it = Subclasses().find(window);
+  if (it == Subclasses().end()) return DefWindowProcW(window, message, wParam, lParam);
+  if (!it->second.Control) return CallWindowProcW(it->second.Original, window, message, wParam, lParam);
+  return it->second.Control->Dispatch(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                        DWORD_PTR data) {
-  auto* self = reinterpret_cast<TControl*>(data);
+LRESULT TControl::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   try {
-    return self->WndProc(message, wParam, lParam);
+    return WndProc(message, wParam, lParam);
   } catch (...) {
     ReportException();
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(Subclasses().at(window).Original, window, message, wParam, lParam);
   }
 }
 
 LRESULT TControl::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefSubclassProc(handle_, message, wParam, lParam);
+  return CallWindowProcW(Subclasses().at(handle_).Original, handle_, message, wParam, lParam);
 }
 
 bool TControl::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -283,6 +310,7 @@ bool TControl::Notify(UINT message, WPARAM wParam, LPARAM, LRESULT& result) {
 }
 
 LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hintTool_) RelayToHint(message, wParam, lParam);
   switch (message) {
     case WM_COMMAND:
     case WM_NOTIFY:
@@ -329,6 +357,7 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       TForm& form = Owner();
       if (form.InMouseWheel()) break;  // passed up from a child that offered it already
       if (form.PreviewMouseWheel(wParam, lParam)) return 0;
+      if (UnclaimedInput(message, wParam, lParam)) return 0;
       form.SetInMouseWheel(true);
       const LRESULT result = DefaultProc(message, wParam, lParam);
       form.SetInMouseWheel(false);
@@ -351,9 +380,13 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_NCDESTROY: {
       HWND window = handle_;
-      RemoveWindowSubclass(window, &TControl::SubclassProc, 0);
+      TSubclass& subclass = Subclasses().at(window);
+      const WNDPROC next = subclass.Original;
+      subclass.Control = nullptr;  // what the window still receives passes on
       handle_ = nullptr;
-      return DefSubclassProc(window, message, wParam, lParam);
+      const LRESULT result = CallWindowProcW(next, window, message, wParam, lParam);
+      Subclasses().erase(window);
+      return result;
     }
     default:
       break;
@@ -418,7 +451,7 @@ LRESULT TControl::Key(UINT message, WPARAM wParam, LPARAM lParam) {
   }
   const TKeyEvent& event = down ? OnKeyDown : OnKeyUp;
   if (event) Fire([&] { event(this, key, shift); });
-  if (key == 0) return 0;
+  if (key == 0 || UnclaimedInput(message, key, lParam)) return 0;
   return DefaultProc(message, key, lParam);
 }
 
@@ -507,6 +540,25 @@ bool TControl::ShowHint() const {
 void TControl::ActivateHint() {
   if (!handle_ || !ShowHint() || !Application.ShowHint()) return;
   SendMessageW(Owner().HintWindow(), TTM_POPUP, 0, 0);
+}
+
+void TControl::RelayToHint(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      if (HWND hint = Owner().HintWindow()) {
+        MSG relayed{handle_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+        SendMessageW(hint, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 void TControl::CancelHint() {

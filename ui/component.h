@@ -144,11 +144,6 @@ class TControl : public TComponent {
   // Places the children again from their design places and the current size.
   void Realign();
 
-  // Puts the toolkit's handling of the window in front of a subclass that a common
-  // control installed on it later (an up-down on its buddy edit), so that the form
-  // sees keys and wheel turns before that control's own handling does.
-  void SubclassOnTop();
-
   // Toolkit internals for the containers that place their children themselves.
   // Moves the window (and whatever belongs to it) to `bounds`.
   virtual void ApplyBounds(const TBounds& bounds);
@@ -186,6 +181,9 @@ class TControl : public TComponent {
   virtual bool IsContainer() const { return false; }
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // A key press or wheel turn that neither the form nor the control's own handlers
+  // took, before the window's own handling sees it; true when it is used up here.
+  virtual bool UnclaimedInput(UINT, WPARAM, LPARAM) { return false; }
 
   virtual void ArrangeChildren();
   virtual TInsets AlignInsets() const { return {}; }
@@ -220,8 +218,11 @@ class TControl : public TComponent {
 
  private:
   friend class TForm;
-  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                       DWORD_PTR data);
+  // The toolkit's window procedure, put in front of the window's own one.
+  static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  // Hands a mouse message to the hint window, which decides when to show the hint.
+  void RelayToHint(UINT message, WPARAM wParam, LPARAM lParam);
   bool ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
   LRESULT MouseButton(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Key(UINT message, WPARAM wParam, LPARAM lParam);
@@ -229,6 +230,7 @@ class TControl : public TComponent {
   void PaintBevel();
 
   HWND handle_ = nullptr;
+  bool hintTool_ = false;
   TControl* parent_ = nullptr;
   std::vector<TControl*> controls_;
   TBounds designRaw_;

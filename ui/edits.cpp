@@ -113,6 +113,19 @@ LRESULT TLabeledEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return TControl::WndProc(message, wParam, lParam);
 }
 
+bool TLabeledEdit::UnclaimedInput(UINT message, WPARAM wParam, LPARAM) {
+  if (!stepper_) return false;
+  if (message == WM_KEYDOWN && stepper_->ArrowKeys() && (wParam == VK_UP || wParam == VK_DOWN)) {
+    stepper_->Step(wParam == VK_UP ? 1 : -1);
+    return true;
+  }
+  if (message == WM_MOUSEWHEEL && !(GET_KEYSTATE_WPARAM(wParam) & (MK_SHIFT | MK_CONTROL))) {
+    // Whole notches only, as the system's up-down counts them; the turn goes on.
+    if (const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA) stepper_->Step(notches);
+  }
+  return false;
+}
+
 std::wstring TLabeledEdit::Text() const { return KeptText(WindowText()); }
 
 void TLabeledEdit::SetText(const std::wstring& text) {
@@ -130,7 +143,12 @@ void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
 bool TLabeledEdit::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == Handle()) {
     if (HIWORD(wParam) != EN_CHANGE) return false;
-    if (OnChange) Fire([&] { OnChange(this); });
+    if (OnChange) {
+      const bool outer = changing_;
+      changing_ = true;
+      Fire([&] { OnChange(this); });  // lets no exception through
+      changing_ = outer;
+    }
     result = 0;
     return true;
   }
@@ -266,40 +284,54 @@ bool TUpDown::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 void TUpDown::Loaded(TLoader&) {
   SendMessageW(Handle(), UDM_SETRANGE32, static_cast<WPARAM>(min_), static_cast<LPARAM>(max_));
-  if (associate_) {
-    SendMessageW(Handle(), UDM_SETBUDDY, reinterpret_cast<WPARAM>(associate_->Handle()), 0);
-    // The buddy's wheel turns step the up-down only when the form leaves them.
-    associate_->SubclassOnTop();
-    // Taking a buddy resizes the control to the system's default width; keep the place.
-    ApplyBounds(BoundsRect());
-  }
+  // The edit is not made the system up-down's buddy: its subclass on the edit would
+  // cost a server call per message under Wine. The toolkit does what it did: arrow
+  // keys and wheel turns in the edit step the up-down (after the form has seen them),
+  // and a press on the arrows puts the focus into the edit.
+  if (associate_) associate_->SetStepper(this);
+  // The control takes the system's default width on the way; keep the place.
+  ApplyBounds(BoundsRect());
   SetPosition(position_);
 }
 
+std::optional<std::int16_t> TUpDown::TextPosition() const {
+  if (!associate_) return std::nullopt;
+  const auto n = common::TryStrToInt(associate_->Text());
+  if (!n) return std::nullopt;
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
+}
+
 std::int16_t TUpDown::Position() const {
-  if (associate_) {
-    if (const auto n = common::TryStrToInt(associate_->Text())) {
-      position_ =
-          static_cast<std::int16_t>(std::clamp<std::int32_t>(*n, std::min(min_, max_), std::max(min_, max_)));
-    }
-  }
+  if (const auto typed = TextPosition()) position_ = *typed;
   return position_;
 }
 
 void TUpDown::SetPosition(std::int32_t value) {
   position_ = UpDownPosition(value, min_, max_);
   if (Handle()) SendMessageW(Handle(), UDM_SETPOS32, 0, position_);
-  if (associate_) associate_->SetText(std::to_wstring(position_));
+  if (!associate_) return;
+  // A text that is no number reads as the last position, which is now this one.
+  const bool readsAsPosition = TextPosition().value_or(position_) == position_;
+  if (associate_->Changing() && readsAsPosition) return;
+  associate_->SetText(std::to_wstring(position_));
+}
+
+void TUpDown::Step(int count) {
+  const std::int32_t lo = std::min(min_, max_), hi = std::max(min_, max_);
+  std::int32_t next = Position() + count * increment_;
+  if (wrap_ && next > hi) next = lo;
+  if (wrap_ && next < lo) next = hi;
+  SetPosition(std::clamp(next, lo, hi));
+}
+
+LRESULT TUpDown::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_LBUTTONDOWN && associate_) associate_->SetFocus();
+  return TControl::WndProc(message, wParam, lParam);
 }
 
 bool TUpDown::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == UDN_DELTAPOS) {
-    const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
-    const std::int32_t lo = std::min(min_, max_), hi = std::max(min_, max_);
-    std::int32_t next = Position() + change->iDelta * increment_;
-    if (wrap_ && next > hi) next = lo;
-    if (wrap_ && next < lo) next = hi;
-    SetPosition(std::clamp(next, lo, hi));
+    Step(reinterpret_cast<const NMUPDOWN*>(lParam)->iDelta);
     result = TRUE;  // the position is ours; the control does not move it itself
     return true;
   }

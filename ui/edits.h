@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 namespace ui {
 
 class TLabeledEdit;
+class TUpDown;
 
 // An edit with its label at the left (or above, below, right).
 class TLabeledEdit : public TControl {
@@ -29,6 +31,11 @@ class TLabeledEdit : public TControl {
   std::wstring Text() const;
   // Raises OnChange when the text changes, as typing does.
   void SetText(const std::wstring& text);
+  // True while OnChange runs: the text is the one just typed (or set).
+  bool Changing() const { return changing_; }
+  // The up-down that this edit's arrow keys and wheel turns step, when one is
+  // associated with it.
+  void SetStepper(TUpDown* stepper) { stepper_ = stepper; }
   const std::wstring& LabelCaption() const { return labelCaption_; }
   void SetLabelCaption(const std::wstring& caption);
   HWND LabelHandle() const { return label_; }
@@ -44,9 +51,11 @@ class TLabeledEdit : public TControl {
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
   void ApplyBounds(const TBounds& bounds) override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  bool UnclaimedInput(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   void PlaceLabel();
+  TUpDown* stepper_ = nullptr;
   enum class TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
   std::wstring text_;
   std::wstring labelCaption_;
@@ -56,6 +65,7 @@ class TLabeledEdit : public TControl {
   bool readOnly_ = false;
   int maxLength_ = 0;
   int labelId_ = 0;
+  bool changing_ = false;
   HWND label_ = nullptr;
   TBounds labelBounds_;
 };
@@ -96,7 +106,13 @@ class TUpDown : public TControl {
   // the range), else the last position set.
   std::int16_t Position() const;
   // Takes the low 16 bits of `value` as a signed number and clamps it into the range.
+  // The associated edit shows it, except while its own change is handled and its text
+  // already reads as that position: what is being typed stays, caret and selection too.
   void SetPosition(std::int32_t value);
+  // Moves the position by `count` increments (negative: down), wrapping when the
+  // up-down wraps, and writes it as SetPosition does.
+  void Step(int count);
+  bool ArrowKeys() const { return arrowKeys_; }
   std::int16_t Min() const { return min_; }
   std::int16_t Max() const { return max_; }
   TLabeledEdit* Associate() const { return associate_; }
@@ -106,8 +122,12 @@ class TUpDown : public TControl {
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
   void Loaded(TLoader& loader) override;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The associated edit's text as a position, clamped into the range; none when it is
+  // no whole number.
+  std::optional<std::int16_t> TextPosition() const;
   std::int16_t min_ = 0;
   std::int16_t max_ = 100;
   mutable std::int16_t position_ = 0;

@@ -287,7 +287,9 @@ namespace {
 TTTOOLINFOW HintTool(HWND form, HWND control, const std::wstring& text) {
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof(tool);
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  // The controls relay their mouse messages themselves (TControl::RelayToHint): the
+  // hint window's own subclass costs a server call per message under Wine.
+  tool.uFlags = TTF_IDISHWND;
   tool.hwnd = form;
   tool.uId = reinterpret_cast<UINT_PTR>(control);
   tool.lpszText = const_cast<wchar_t*>(text.c_str());

@@ -1,6 +1,11 @@
 // Image lists of PNG pictures.
 #include "ui/image_list.h"
 
+#include <algorithm>
+#include <iterator>
+#include <span>
+#include <utility>
+
 #include "ui/form.h"
 #include "ui/loader.h"
 #include "ui/resources.h"
@@ -42,37 +47,80 @@ bool TImageList::ReadProperty(const TFormProperty& p, TLoader& loader) {
   return true;
 }
 
+namespace {
+
+// The size a PNG file's header gives, without decoding it; none for bytes that do not
+// begin as a PNG file.
+std::optional<std::pair<int, int>> PngSize(std::span<const std::uint8_t> bytes) {
+  static constexpr std::uint8_t kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (bytes.size() < 24 || !std::equal(std::begin(kStart), std::end(kStart), bytes.begin()))
+    return std::nullopt;
+  auto big = [&](std::size_t at) {
+    return static_cast<int>(std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                            std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]);
+  };
+  return std::pair{big(16), big(20)};
+}
+
+}  // namespace
+
 void TImageList::CreateHandle(TLoader& loader) {
   if (width_ <= 0 || height_ <= 0) loader.Fail(0, MessageText(Name()) + ": image size must be positive");
-  handle_.reset(ImageList_Create(width_, height_, ILC_COLOR32, static_cast<int>(names_.size()), 4));
-  if (!handle_) throw std::runtime_error("cannot create the image list " + MessageText(Name()));
+  // Each picture is checked now, from its header; it is decoded on first use.
   for (std::size_t i = 0; i < names_.size(); ++i) {
     std::wstring resource;
     for (const wchar_t c : names_[i])
       resource += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
     const auto bytes = FindResourceBytes(Owner().ResourceModule(), resource, L"PNG");
     if (!bytes) loader.Fail(nameLines_[i], "no PNG resource " + MessageText(resource));
-    TPicture picture;
-    try {
-      picture = TPicture::FromPng(*bytes);
-    } catch (const std::exception& e) {
-      loader.Fail(nameLines_[i], MessageText(resource) + ": " + e.what());
-    }
-    if (picture.Width() != width_ || picture.Height() != height_) {
-      loader.Fail(nameLines_[i], MessageText(resource) + " is " + std::to_string(picture.Width()) + "x" +
-                                     std::to_string(picture.Height()) + ", the list holds " +
+    const auto size = PngSize(*bytes);
+    if (!size) loader.Fail(nameLines_[i], MessageText(resource) + ": not a PNG picture");
+    if (size->first != width_ || size->second != height_) {
+      loader.Fail(nameLines_[i], MessageText(resource) + " is " + std::to_string(size->first) + "x" +
+                                     std::to_string(size->second) + ", the list holds " +
                                      std::to_string(width_) + "x" + std::to_string(height_));
     }
-    const TBitmapHandle dib = picture.CreateDib();
-    if (ImageList_Add(handle_.get(), dib.get(), nullptr) < 0) {
-      throw std::runtime_error("cannot add a picture to " + MessageText(Name()));
-    }
-    pictures_.push_back(std::move(picture));
+    resources_.push_back(std::move(resource));
   }
+  pictures_.resize(resources_.size());
+}
+
+const TPicture& TImageList::Picture(int index) const {
+  std::optional<TPicture>& picture = pictures_.at(static_cast<std::size_t>(index));
+  if (picture) return *picture;
+  const std::wstring& resource = resources_[static_cast<std::size_t>(index)];
+  const auto bytes = FindResourceBytes(Owner().ResourceModule(), resource, L"PNG");
+  if (!bytes) throw std::runtime_error("no PNG resource " + MessageText(resource));
+  TPicture decoded;
+  try {
+    decoded = TPicture::FromPng(*bytes);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(MessageText(resource) + ": " + e.what());
+  }
+  if (decoded.Width() != width_ || decoded.Height() != height_) {
+    throw std::runtime_error(MessageText(resource) + " is " + std::to_string(decoded.Width()) + "x" +
+                             std::to_string(decoded.Height()) + ", the list " + MessageText(Name()) +
+                             " holds " + std::to_string(width_) + "x" + std::to_string(height_));
+  }
+  return picture.emplace(std::move(decoded));
+}
+
+HIMAGELIST TImageList::Handle() const {
+  if (handle_) return handle_.get();
+  TImageListHandle made(ImageList_Create(width_, height_, ILC_COLOR32, Count(), 4));
+  if (!made) throw std::runtime_error("cannot create the image list " + MessageText(Name()));
+  for (int i = 0; i < Count(); ++i) {
+    const TBitmapHandle dib = Picture(i).CreateDib();
+    if (ImageList_Add(made.get(), dib.get(), nullptr) < 0)
+      throw std::runtime_error("cannot add a picture to " + MessageText(Name()));
+  }
+  handle_ = std::move(made);
+  return handle_.get();
 }
 
 void TImageList::Draw(HDC dc, int x, int y, int index) const {
-  ImageList_Draw(handle_.get(), index, dc, x, y, ILD_TRANSPARENT);
+  ImageList_Draw(Handle(), index, dc, x, y, ILD_TRANSPARENT);
 }
 
 }  // namespace ui

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,14 +22,18 @@ class TImageList;
 
 // An image list of PNG pictures with transparency, each a resource of type "PNG" named
 // after the picture in upper case.
+// Pictures are decoded when first asked for (a decode costs about a millisecond and a
+// half under Wine, and some lists are drawn only once a layout is open); the system
+// image list, which tool bars draw from, is made with all of them when first asked for.
 class TImageList : public TComponent {
  public:
   TImageList(TForm& owner, std::wstring name, std::wstring className);
-  HIMAGELIST Handle() const { return handle_.get(); }
-  int Count() const { return static_cast<int>(pictures_.size()); }
+  HIMAGELIST Handle() const;
+  int Count() const { return static_cast<int>(resources_.size()); }
   int Width() const { return width_; }
   int Height() const { return height_; }
-  const TPicture& Picture(int index) const { return pictures_.at(static_cast<std::size_t>(index)); }
+  // Throws std::runtime_error when the picture's resource is no PNG of the list's size.
+  const TPicture& Picture(int index) const;
   // Draws picture `index` with its transparency at (x, y) at the list's size.
   void Draw(HDC dc, int x, int y, int index) const;
 
@@ -41,8 +46,9 @@ class TImageList : public TComponent {
   int height_ = 16;
   std::vector<std::wstring> names_;
   std::vector<int> nameLines_;
-  std::vector<TPicture> pictures_;
-  TImageListHandle handle_;
+  std::vector<std::wstring> resources_;
+  mutable std::vector<std::optional<TPicture>> pictures_;  // by index, once decoded
+  mutable TImageListHandle handle_;
 };
 
 }  // namespace ui

@@ -65,6 +65,10 @@ void TListBox::AddItem(const std::wstring& text) {
   SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kept.c_str()));
 }
 
+void TListBox::Reserve(int count) {
+  if (count > 0) SendMessageW(Handle(), LB_INITSTORAGE, static_cast<WPARAM>(count), 0);
+}
+
 void TListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
 
 int TListBox::ItemIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCURSEL, 0, 0)); }
@@ -106,13 +110,18 @@ RECT TListBox::ItemRect(int index) const {
   return r;
 }
 
+int TListBox::TopIndex() const { return static_cast<int>(SendMessageW(Handle(), LB_GETTOPINDEX, 0, 0)); }
+
 int TListBox::ItemAtPos(POINT point) const {
   const int count = Count();
-  for (int i = 0; i < count; ++i) {
-    const RECT r = ItemRect(i);
-    if (PtInRect(&r, point)) return i;
-  }
-  return -1;
+  if (count <= 0) return -1;
+  // The items lie stacked from the top one in view: walk from it towards the point
+  // rather than through a list that may hold many thousands.
+  int i = std::clamp(TopIndex(), 0, count - 1);
+  RECT r = ItemRect(i);
+  while (point.y < r.top && i > 0) r = ItemRect(--i);
+  while (point.y >= r.bottom && i + 1 < count) r = ItemRect(++i);
+  return PtInRect(&r, point) ? i : -1;
 }
 
 void TListBox::BeginUpdate() { SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0); }
@@ -120,6 +129,18 @@ void TListBox::BeginUpdate() { SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0); }
 void TListBox::EndUpdate() {
   SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
   InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TListBox::RedrawItems(const std::function<bool(int index)>& stale) {
+  RECT client{};
+  GetClientRect(Handle(), &client);
+  const int count = Count();
+  for (int i = std::max(TopIndex(), 0); i < count; ++i) {
+    const RECT r = ItemRect(i);
+    if (r.top >= client.bottom) break;
+    if (stale(i)) InvalidateRect(Handle(), &r, TRUE);
+  }
+  UpdateWindow(Handle());
 }
 
 bool TListBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
@@ -134,6 +155,12 @@ bool TListBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
   if (message == WM_DRAWITEM) {
     const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
     HDC dc = item->hDC;
+    // Wine's list asks for every item in view on each paint, also where only one row
+    // was invalidated; an item wholly outside the area being painted would not show.
+    if (!RectVisible(dc, &item->rcItem)) {
+      result = TRUE;
+      return true;
+    }
     const TOwnerDrawState state{(item->itemState & ODS_SELECTED) != 0, (item->itemState & ODS_FOCUS) != 0,
                                 (item->itemState & ODS_DISABLED) != 0};
     TSelectObject font(dc, FontHandle());

@@ -8,6 +8,7 @@
 //   OnClick
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class TListBox : public TControl {
   TListBox(TForm& owner, std::wstring name, std::wstring className);
   int Count() const;
   void AddItem(const std::wstring& text);
+  // Makes room for `count` more items at once, so that adding them one by one does not
+  // grow the list's storage again and again.
+  void Reserve(int count);
   void Clear();
   int ItemIndex() const;
   void SetItemIndex(int index);
@@ -36,6 +40,8 @@ class TListBox : public TControl {
   // Suspends repainting while items are added; EndUpdate repaints.
   void BeginUpdate();
   void EndUpdate();
+  // Draws again, before returning, the items in view for which `stale` holds.
+  void RedrawItems(const std::function<bool(int index)>& stale);
   // The device context of the row being drawn, inside OnDrawItem only.
   HDC Canvas() const { return canvas_; }
   int ItemHeight() const { return itemHeight_; }
@@ -51,6 +57,7 @@ class TListBox : public TControl {
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
+  int TopIndex() const;
   TListBoxStyle style_ = TListBoxStyle::lbStandard;
   int itemHeight_ = 16;
   bool border_ = true;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -309,6 +310,55 @@ TEST_F(EditorWindow, ALockedObjectRevertsWhileTheEntryHeightStillChanges) {
   EXPECT_EQ(o.Coords.Width, 32);
 }
 
+// A key as the program's message loop delivers it to the focused control: the press,
+// translated into its character, and the release.
+void PressKey(ui::TForm& form, HWND target, UINT key) {
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(1 | scan << 16));
+  PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | scan << 16 | 3u << 30));
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    if (form.DialogKey(m)) continue;
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+TEST_F(EditorWindow, TypingTheEntryHeightOfALockedObjectStoresWhatIsTyped) {
+  Open();
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  SetForegroundWindow(form_->Handle());
+  Select(RowOf(L"Avatar"));
+  form_->cbFixed->SetChecked(true);
+  ASSERT_TRUE(Selected().Locked);
+  const HWND edit = form_->leContactHeight->Handle();
+  SetFocus(edit);
+  ASSERT_EQ(GetFocus(), edit);
+  // Every key refills the list and the panel; the edit keeps its text and caret.
+  const struct {
+    UINT Key;
+    const wchar_t* Shown;
+    DWORD Caret;
+  } keys[] = {{VK_END, L"52", 2}, {VK_BACK, L"5", 1}, {VK_BACK, L"", 0},   {VK_BACK, L"", 0},
+              {'5', L"5", 1},     {'0', L"50", 2},    {VK_HOME, L"50", 0}, {'1', L"150", 1}};
+  for (const auto& k : keys) {
+    PressKey(*form_, edit, k.Key);
+    EXPECT_EQ(form_->leContactHeight->Text(), k.Shown) << "after key " << k.Key;
+    DWORD start = 0, end = 0;
+    SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, k.Caret) << "after key " << k.Key;
+    EXPECT_EQ(end, k.Caret) << "after key " << k.Key;
+  }
+  EXPECT_EQ(form_->FObjects->CurrentView->Height, 150);
+  EXPECT_EQ(GetFocus(), edit);
+  EXPECT_TRUE(Selected().Locked);
+  form_->tbSave->Click();
+  layout::TDisplayObjects reread;
+  reread.LoadFromFile(layoutFile_);
+  EXPECT_EQ(reread.FFullViewProps->Height, 150);
+  ShowWindow(form_->Handle(), SW_HIDE);
+}
+
 TEST_F(EditorWindow, FlagCellsFlipOnAPlainLeftPressOnly) {
   Open();
   const int row = RowOf(L"Avatar");
@@ -401,6 +451,46 @@ TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
   // With no picture module the skin icons leave the row's background.
   auto avatar = DrawRow(*form_, RowOf(L"Avatar"), false, width);
   EXPECT_FALSE(inked(*avatar, 2, 18, window));
+}
+
+TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
+  Open();
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  UpdateWindow(form_->Handle());
+  std::vector<int> drawn;
+  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
+  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
+    drawn.push_back(row);
+    draw(list, row, r, state);
+  };
+  const int avatar = RowOf(L"Avatar");
+  Select(avatar);
+  UpdateWindow(form_->lbObjects->Handle());
+  const struct {
+    const char* What;
+    std::function<void()> Change;
+    std::vector<int> Drawn;
+  } cases[] = {
+      {"the width in its size text", [&] { form_->leWidth->SetText(L"33"); }, {avatar}},
+      {"its Visible flag", [&] { form_->cbVisible->SetChecked(false); }, {avatar}},
+      {"the entry height, which no row shows", [&] { form_->leContactHeight->SetText(L"50"); }, {}},
+      {"a value that stays as it was", [&] { form_->leWidth->SetText(L"033"); }, {}},
+  };
+  for (const auto& c : cases) {
+    drawn.clear();
+    c.Change();
+    EXPECT_EQ(drawn, c.Drawn) << c.What;
+  }
+  EXPECT_EQ(Selected().Coords.Width, 33);
+  // A refill (the apply of a locked object) draws every row in view again.
+  form_->cbFixed->SetChecked(true);
+  drawn.clear();
+  form_->leWidth->SetText(L"34");
+  UpdateWindow(form_->lbObjects->Handle());
+  EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), 16u);
+  EXPECT_EQ(Selected().Coords.Width, 33);
+  form_->lbObjects->OnDrawItem = draw;
+  ShowWindow(form_->Handle(), SW_HIDE);
 }
 
 TEST_F(EditorWindow, CellHintsNameTheirCheckBoxes) {

@@ -450,6 +450,39 @@ TEST_F(FreeArea, HugeStripsCompareByTheirTrueArea) {
 
 // ---------------------------------------------------------------- whole views
 
+TEST_F(FreeArea, AWalkInListOrderGivesWhatEachPositionGivesAlone) {
+  // A long view of every mixture of flags, kinds (both strip sizes), push areas and
+  // hidden kinds, placed as a paint pass places it.
+  auto& items = objects.CurrentView->Items;
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  while (items.size() < 400) {
+    auto o = std::make_unique<TDisplayObject>();
+    o->Kind = static_cast<std::uint8_t>(next(layout::kObjectKindCount));
+    o->Visible = next(4) != 0;
+    o->PushBounds = next(2) != 0;
+    o->IgnorePushBounds = next(6) == 0;
+    o->Coords = MakeCoords(next(2) ? "5" : "-3", next(2) ? "2" : "40%", next(2) ? "20" : "30%", "16");
+    if (next(5) == 0) o->PushArea = MakeCoords("0", "0", "200", "30");
+    items.push_back(std::move(o));
+  }
+  inputs.SetToggleUp(TPreviewToggle::tbShowAvatar, true);
+  TFreeAreaWalk walk(inputs, objects);
+  for (std::int32_t i = 0; i < objects.Count(); ++i) {
+    const TRect free = walk.FreeArea(i);
+    ASSERT_EQ(free, Free(i)) << "at " << i;
+    if (IsShownObject(inputs, At(i))) At(i).Bounds = CalcObjectRect(free, At(i).Coords).Rect;
+    // The selected object's marks ask for the next one's area once it is placed.
+    if (i % 7 == 3 && i + 1 < objects.Count()) {
+      EXPECT_EQ(walk.FreeArea(i + 1), Free(i + 1)) << "after " << i;
+    }
+  }
+  EXPECT_EQ(walk.FreeArea(10), Free(10));  // out of order: worked out afresh
+}
+
 TEST(LayoutPass, DefaultCompactViewInTheStandardPreview) {
   auto objects = MakeDefaultLayout();
   TLayoutInputs inputs = Preview(objects.get());

@@ -52,6 +52,39 @@ TEST(RowTexts, SizeAndPositionShowPercentAndTheFarEdgeAsASign) {
   }
 }
 
+TEST(RowTexts, ARowsLookChangesWithWhatItShowsOnly) {
+  layout::TDisplayObject shown;
+  shown.Kind = 6;
+  shown.Visible = true;
+  shown.Coords = Coords(3, false, false, 2, false, false, 76, true, 16, false);
+  const TRowLook look = RowLook(shown);
+  EXPECT_EQ(look.Size, L"76% x 16");
+  EXPECT_EQ(look.Position, L"3, 2");
+  const struct {
+    const char* what;
+    std::function<void(layout::TDisplayObject&)> change;
+    bool shows;
+  } cases[] = {
+      {"width", [](layout::TDisplayObject& o) { o.Coords.Width = 75; }, true},
+      {"offset side", [](layout::TDisplayObject& o) { o.Coords.TopFromBottom = true; }, true},
+      {"kind", [](layout::TDisplayObject& o) { o.Kind = 3; }, true},
+      {"lock", [](layout::TDisplayObject& o) { o.Locked = true; }, true},
+      {"multi-line", [](layout::TDisplayObject& o) { o.MultiLine = true; }, true},
+      {"bounds",
+       [](layout::TDisplayObject& o) {
+         o.Bounds = {1, 2, 3, 4};
+       },
+       false},
+      {"name", [](layout::TDisplayObject& o) { o.Name = L"Other"; }, false},
+      {"push area", [](layout::TDisplayObject& o) { o.PushArea.Width = 9; }, false},
+  };
+  for (const auto& c : cases) {
+    layout::TDisplayObject changed = shown;
+    c.change(changed);
+    EXPECT_EQ(RowLook(changed) != look, c.shows) << c.what;
+  }
+}
+
 TEST(RowTexts, CaptionsAndIconsFollowTheKinds) {
   EXPECT_EQ(KindCaptions[0], L"Avatar");
   EXPECT_EQ(KindCaptions[2], L"XStatus picture");

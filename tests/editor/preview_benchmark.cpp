@@ -14,33 +14,13 @@
 #include <vector>
 
 #include "editor/main_form.h"
+#include "tests/editor/bench_timing.h"
 #include "ui/application.h"
 
 namespace {
 
-double Now() {
-  LARGE_INTEGER f, c;
-  QueryPerformanceFrequency(&f);
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
-struct TTiming {
-  double Median, Min, Max;
-};
-
-TTiming Time(int passes, const std::function<void()>& step) {
-  for (int i = 0; i < 5; ++i) step();  // warm-up
-  std::vector<double> ms;
-  for (int i = 0; i < passes; ++i) {
-    const double t0 = Now();
-    step();
-    GdiFlush();
-    ms.push_back((Now() - t0) * 1000.0);
-  }
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms.front(), ms.back()};
-}
+using benchtiming::Time;
+using benchtiming::TTiming;
 
 void Print(const char* name, const TTiming& t, double bare) {
   std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f  ratio to bare copy %6.1f\n", name, t.Median,

@@ -8,7 +8,7 @@ build=${1:?usage: preview_benchmark_script_test.sh win32|win64}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 [ -n "${WINESERVER:-}" ] || { echo "FAIL: no Wine environment (tools/wine-env.sh)"; exit 1; }
 
-NIMBREL_KEEP_DISPLAY=1 bash "$root/tests/editor/run_preview_benchmark.sh" "$build" --passes 3
+NIMBREL_KEEP_DISPLAY=1 bash "$root/tests/editor/run_preview_benchmark.sh" "$build" --paint-only --passes 3
 status=$?
 [ $status -eq 0 ] || { echo "FAIL: the benchmark script exited with status $status"; exit 1; }
 # Exit status 2: a server still serves the prefix.

@@ -438,6 +438,30 @@ TEST(Toolkit, TheFormSeesAWheelTurnBeforeTheFocusedControl) {
   EXPECT_EQ(edit.Text(), L"8");
 }
 
+TEST(Toolkit, ArrowKeysInTheEditStepItsUpDownAfterTheFormSawThemAndItsArrowsFocusTheEdit) {
+  TTestForm form(kForm);
+  form.Show();
+  auto& edit = form.Get<TLabeledEdit>(L"Edit");
+  auto& spin = form.Get<TUpDown>(L"Spin");
+  edit.SetText(L"7");
+  const struct {
+    UINT key;
+    const wchar_t* text;
+  } keys[] = {{VK_UP, L"8"}, {VK_UP, L"9"}, {VK_DOWN, L"8"}, {VK_LEFT, L"8"}};
+  for (const auto& k : keys) {
+    form.events.clear();
+    SendMessageW(edit.Handle(), WM_KEYDOWN, k.key, 0);
+    EXPECT_EQ(edit.Text(), k.text) << k.key;
+    EXPECT_EQ(form.events.front(), L"preview " + std::to_wstring(k.key));
+  }
+  form.Get<TCheckBox>(L"Check").SetFocus();
+  const TBounds place = spin.BoundsRect();
+  SendMessageW(spin.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(place.Width / 2, place.Height - 3));
+  SendMessageW(spin.Handle(), WM_LBUTTONUP, 0, At(place.Width / 2, place.Height - 3));
+  EXPECT_EQ(edit.Text(), L"7");
+  EXPECT_EQ(GetFocus(), edit.Handle());
+}
+
 TEST(Toolkit, OwnerDrawnListMeasuresDrawsAndReportsPresses) {
   TTestForm form(kForm);
   form.Show();

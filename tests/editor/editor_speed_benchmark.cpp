@@ -1,0 +1,284 @@
+// Times what a user waits for in the editor window, each against a yardstick of the same
+// run:
+//   --drag       one drag step in the preview (a mouse move to the repainted preview,
+//                list and panel) against a bare copy of a preview-sized bitmap;
+//   --open       opening a layout whose full view holds many objects, and switching
+//                between the views;
+//   --startup    starting NimbrelEditor.exe until its window is shown and waiting for
+//                input, against the same for bare_window.exe (a plain window).
+// With no mode it runs all three. Prints median, minimum and maximum.
+//
+//   editor_speed_benchmark [--drag] [--open] [--startup] [--steps N] [--objects N,N,...]
+//                          [--starts N]
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/main_form.h"
+#include "tests/editor/bench_timing.h"
+#include "ui/application.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using benchtiming::Now;
+using benchtiming::Summary;
+using benchtiming::TTiming;
+
+TTiming Time(int runs, int warmUps, const std::function<void()>& step) {
+  return benchtiming::Time(runs, step, warmUps);
+}
+
+void Print(const std::string& name, const TTiming& t, double yardstick = 0) {
+  std::printf("%-48s median %9.3f ms  min %9.3f  max %9.3f", name.c_str(), t.Median, t.Min, t.Max);
+  if (yardstick > 0) std::printf("  ratio %7.2f", t.Median / yardstick);
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+// Everything the window has queued, paints included: what the user sees is drawn.
+void PumpPending() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// The editor window at its first size widened so that the preview is 626 x 450, shown.
+std::unique_ptr<editor::TNimbrelEditorForm> ShownEditor() {
+  auto form = std::make_unique<editor::TNimbrelEditorForm>(96);
+  RECT outer;
+  GetWindowRect(form->Handle(), &outer);
+  SetWindowPos(form->Handle(), nullptr, 0, 0, outer.right - outer.left + 320, outer.bottom - outer.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  form->Show();
+  PumpPending();
+  // Questions would wait for a person.
+  form->AskUser = [](const std::wstring&, UINT) { return IDNO; };
+  return form;
+}
+
+// A folder with the test skin's picture module, where layouts are written and opened.
+class TSkinFolder {
+ public:
+  TSkinFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    path_ = fs::path(base) / (L"editor_speed_" + std::to_wstring(GetCurrentProcessId()));
+    fs::create_directories(path_);
+    fs::copy_file(fs::path(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll"), path_ / L"graph.dll",
+                  fs::copy_options::overwrite_existing);
+  }
+  ~TSkinFolder() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  std::wstring File(const wchar_t* name) const { return (path_ / name).wstring(); }
+
+ private:
+  fs::path path_;
+};
+
+// The default layout with the full view grown to `count` objects by repeating its own.
+void WriteLargeLayout(const std::wstring& file, int count) {
+  layout::TDisplayObjects objects;
+  objects.FCompactViewProps->LoadDefaults();
+  objects.FFullViewProps->LoadDefaults();
+  objects.ShowDelimiter = true;
+  auto& items = objects.FFullViewProps->Items;
+  const std::size_t defaults = items.size();
+  items.reserve(static_cast<std::size_t>(count));
+  for (std::size_t i = defaults; i < static_cast<std::size_t>(count); ++i) {
+    auto copy = std::make_unique<layout::TDisplayObject>(*items[i % defaults]);
+    copy->Name += L" " + std::to_wstring(i);
+    items.push_back(std::move(copy));
+  }
+  objects.SaveToFile(file);
+}
+
+void BenchmarkDrag(int steps) {
+  TSkinFolder folder;
+  const std::wstring file = folder.File(L"layout.cfg");
+  WriteLargeLayout(file, 16);
+  auto form = ShownEditor();
+  if (!form->OpenFile(file)) {
+    std::fprintf(stderr, "cannot open the layout\n");
+    return;
+  }
+  form->rbCompact->SetChecked(true);
+  PumpPending();
+  // NickName: X and Y counted in pixels from the top left; pressed where it is on top.
+  int row = 0;
+  while (row < form->FObjects->Count() && form->FObjects->GetItem(row).Name != L"NickName") ++row;
+  if (row == form->FObjects->Count()) return;
+  const layout::TRect b = form->FObjects->GetItem(row).Bounds;
+  POINT press{-1, -1};
+  for (int y = b.Top; y < b.Bottom && press.x < 0; ++y) {
+    for (int x = b.Left; x < b.Right && press.x < 0; ++x) {
+      if (editor::ObjectIndexAt(form->PreviewLayoutInputs(), {x, y}) == row) press = {x, y};
+    }
+  }
+  POINT screen = press;
+  ClientToScreen(form->pbDrawingArea->Handle(), &screen);
+  SetCursorPos(screen.x, screen.y);
+  HWND box = form->pbDrawingArea->Handle();
+  SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
+  PumpPending();
+  if (form->lbObjects->ItemIndex() != row || !form->FDrag.Dragging) {
+    std::fprintf(stderr, "the press started no drag of NickName\n");
+    return;
+  }
+
+  // Diagonal steps out and back, so every step changes both X and Y.
+  int step = 0;
+  auto dragStep = [&] {
+    const int d = 1 + step % 8 < 5 ? 1 + step % 8 : 9 - step % 8;
+    ++step;
+    SetCursorPos(screen.x + d, screen.y + d);
+    const double t0 = Now();
+    SendMessageW(box, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(press.x + d, press.y + d));
+    PumpPending();
+    GdiFlush();
+    return (Now() - t0) * 1000.0;
+  };
+  for (int i = 0; i < 8; ++i) dragStep();
+  std::vector<double> ms;
+  for (int i = 0; i < steps; ++i) ms.push_back(dragStep());
+  SendMessageW(box, WM_LBUTTONUP, 0, MAKELPARAM(press.x, press.y));
+  PumpPending();
+
+  const ui::TBitmap32 bitmap(626, 450);
+  HDC canvas = form->pbDrawingArea->Canvas();
+  const TTiming bare =
+      Time(steps, 5, [&] { BitBlt(canvas, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
+  Print("bare copy of a 626 x 450 bitmap", bare);
+  Print("drag step changing X and Y", Summary(ms), bare.Median);
+  Print("preview paint pass", Time(steps, 5, [&] { form->RepaintPreview(); }), bare.Median);
+  Print("object list repaint", Time(steps, 5, [&] { form->lbObjects->Repaint(); }), bare.Median);
+  form->DestroyHandle();
+}
+
+void BenchmarkOpen(const std::vector<int>& counts) {
+  TSkinFolder folder;
+  for (const int count : counts) {
+    const std::wstring file = folder.File(L"large.cfg");
+    WriteLargeLayout(file, count);
+    auto form = ShownEditor();
+    const std::string n = std::to_string(count);
+    Print("open a full view of " + n + " objects", Time(1, 0, [&] {
+            form->OpenFile(file);
+            PumpPending();
+          }));
+    if (form->lbObjects->Count() != count)
+      std::fprintf(stderr, "the list holds %d rows\n", form->lbObjects->Count());
+    Print("switch to the compact view", Time(1, 0, [&] {
+            form->rbCompact->SetChecked(true);
+            PumpPending();
+          }));
+    Print("switch back to the " + n + " objects", Time(1, 0, [&] {
+            form->rbFull->SetChecked(true);
+            PumpPending();
+          }));
+    form->DestroyHandle();
+  }
+}
+
+// From the start of a program until its window titled `caption` is visible and its
+// thread answers a message, that is, has finished setting up and waits for input.
+double StartUntilShown(const std::wstring& program, const wchar_t* caption) {
+  std::wstring commandLine = L"\"" + program + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const double t0 = Now();
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "cannot start %ls\n", program.c_str());
+    return -1;
+  }
+  HWND shown = nullptr;
+  while (!shown && Now() - t0 < 30) {
+    for (HWND w = FindWindowW(nullptr, caption); w; w = FindWindowExW(nullptr, w, nullptr, caption)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(w, &owner);
+      if (owner == process.dwProcessId && IsWindowVisible(w)) shown = w;
+    }
+    if (!shown) Sleep(0);
+  }
+  DWORD_PTR ignored = 0;
+  if (shown) SendMessageTimeoutW(shown, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored);
+  const double ms = (Now() - t0) * 1000.0;
+  if (shown) PostMessageW(shown, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return shown ? ms : -1;
+}
+
+void BenchmarkStartup(int starts) {
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const fs::path here = fs::path(self).parent_path();
+  const std::wstring editor = (here.parent_path().parent_path() / L"editor" / L"NimbrelEditor.exe").wstring();
+  const std::wstring bare = (here / L"bare_window.exe").wstring();
+  std::vector<double> editorMs, bareMs, ratios;
+  for (int i = -1; i < starts; ++i) {  // the first pair warms the caches
+    const double e = StartUntilShown(editor, L"Nimbrel Editor");
+    const double b = StartUntilShown(bare, L"Bare Window");
+    if (e < 0 || b < 0) return;
+    if (i < 0) continue;
+    editorMs.push_back(e);
+    bareMs.push_back(b);
+    ratios.push_back(e / b);
+  }
+  const TTiming b = Summary(bareMs);
+  Print("start of a bare window until shown", b);
+  Print("start of NimbrelEditor until shown", Summary(editorMs), b.Median);
+  const TTiming r = Summary(ratios);
+  std::printf("%-48s median %9.2f     min %9.2f  max %9.2f\n", "editor / bare window, pair by pair", r.Median,
+              r.Min, r.Max);
+}
+
+std::vector<int> ParseCounts(const std::wstring& text) {
+  std::vector<int> counts;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t comma = text.find(L',', start);
+    counts.push_back(_wtoi(text.substr(start, comma - start).c_str()));
+    if (comma == std::wstring::npos) break;
+    start = comma + 1;
+  }
+  return counts;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  bool drag = false, open = false, startup = false;
+  int steps = 200, starts = 10;
+  std::vector<int> counts = {12500, 25000, 100000};
+  for (int i = 1; i < argc; ++i) {
+    const std::wstring a = argv[i];
+    const bool valued = i + 1 < argc;
+    if (a == L"--drag") drag = true;
+    if (a == L"--open") open = true;
+    if (a == L"--startup") startup = true;
+    if (a == L"--steps" && valued) steps = std::max(1, _wtoi(argv[++i]));
+    if (a == L"--starts" && valued) starts = std::max(1, _wtoi(argv[++i]));
+    if (a == L"--objects" && valued) counts = ParseCounts(argv[++i]);
+  }
+  if (!drag && !open && !startup) drag = open = startup = true;
+  ui::Application.Initialize();
+  if (drag) BenchmarkDrag(steps);
+  if (open) BenchmarkOpen(counts);
+  if (startup) BenchmarkStartup(starts);
+  return 0;
+}
