@@ -72,7 +72,11 @@ class TSkinFolder {
   TSkinFolder() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    path_ = fs::path(base) / (L"editor_speed_" + std::to_wstring(GetCurrentProcessId()));
+    // One folder per fixture: an earlier one's module may still be mapped while its
+    // folder is being removed, and a copy to that name would then fail.
+    static int made = 0;
+    path_ = fs::path(base) / (L"editor_speed_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                              std::to_wstring(++made));
     fs::create_directories(path_);
     fs::copy_file(fs::path(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll"), path_ / L"graph.dll",
                   fs::copy_options::overwrite_existing);
