@@ -28,8 +28,8 @@ TControl::TWindowParams TListBox::WindowParams() {
 bool TListBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Style")) {
-    style_ = static_cast<TListBoxStyle>(
-        loader.Choice(p, {L"lbStandard", L"lbOwnerDrawFixed", L"lbOwnerDrawVariable", L"lbVirtualOwnerDraw"}));
+    style_ = static_cast<TListBoxStyle>(loader.Choice(
+        p, {L"lbStandard", L"lbOwnerDrawFixed", L"lbOwnerDrawVariable", L"lbVirtualOwnerDraw"}));
   } else if (SameName(n, L"ItemHeight")) {
     itemHeight_ = loader.Int(p);
   } else if (SameName(n, L"Items.Strings")) {
@@ -53,11 +53,7 @@ bool TListBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 void TListBox::AfterCreate(TLoader& loader) {
   itemHeight_ = loader.Scale(itemHeight_);
-  if (style_ != TListBoxStyle::lbOwnerDrawVariable) {
-    if (style_ != TListBoxStyle::lbStandard && OnMeasureItem) Fire([&] { OnMeasureItem(this, 0, itemHeight_); });
-    itemHeight_ = std::clamp(itemHeight_, 1, 255);
-    SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
-  }
+  if (style_ != TListBoxStyle::lbOwnerDrawVariable) SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
   std::vector<std::wstring> items;
   items.swap(items_);
   for (const std::wstring& item : items) AddItem(item);
@@ -65,7 +61,20 @@ void TListBox::AfterCreate(TLoader& loader) {
 
 int TListBox::Count() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }
 
+void TListBox::MeasureRowsOnce() {
+  const bool oneHeight =
+      style_ == TListBoxStyle::lbOwnerDrawFixed || style_ == TListBoxStyle::lbVirtualOwnerDraw;
+  // Events reach the owner only once the form is built, after the description's items.
+  if (rowsMeasured_ || !oneHeight || !OnMeasureItem || !EventsLive()) return;
+  rowsMeasured_ = true;
+  int height = itemHeight_;
+  Fire([&] { OnMeasureItem(this, 0, height); });
+  itemHeight_ = std::clamp(height, 1, 255);
+  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
+}
+
 void TListBox::AddItem(const std::wstring& text) {
+  MeasureRowsOnce();
   if (Virtual()) {
     SendMessageW(Handle(), LB_ADDSTRING, 0, 0);
     return;
@@ -76,12 +85,14 @@ void TListBox::AddItem(const std::wstring& text) {
 
 void TListBox::SetCount(int count) {
   count = std::max(count, 0);
+  MeasureRowsOnce();
   if (Virtual()) {
     SendMessageW(Handle(), LB_SETCOUNT, static_cast<WPARAM>(count), 0);
     return;
   }
   for (int i = Count(); i < count; ++i) AddItem(L"");
-  for (int i = Count(); i > count; --i) SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(i - 1), 0);
+  for (int i = Count(); i > count; --i)
+    SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(i - 1), 0);
 }
 
 std::wstring TListBox::ItemText(int index) const {

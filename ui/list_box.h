@@ -7,9 +7,9 @@
 //   TListBox: Style, ItemHeight, Items.Strings, BorderStyle, IntegralHeight, OnDrawItem, OnMeasureItem,
 //   OnClick
 // Rows of one height (lbOwnerDrawFixed, lbVirtualOwnerDraw) take the height that OnMeasureItem
-// gives the first row when it is bound, else ItemHeight. The rows of lbVirtualOwnerDraw hold
-// nothing: the owner draws each from its own data, and SetCount makes any number of them
-// at once, where adding rows one by one to a long list gets slower with every row.
+// gives the first row, asked once when the program first adds rows, else ItemHeight. The rows of
+// lbVirtualOwnerDraw hold nothing: the owner draws each from its own data, and SetCount makes any number of
+// them at once, where adding rows one by one to a long list gets slower with every row.
 #include <windows.h>
 
 #include <functional>
@@ -63,10 +63,12 @@ class TListBox : public TControl {
   int TopIndex() const;
   bool Virtual() const { return style_ == TListBoxStyle::lbVirtualOwnerDraw; }
   std::wstring ItemText(int index) const;
+  void MeasureRowsOnce();
   TListBoxStyle style_ = TListBoxStyle::lbStandard;
   int itemHeight_ = 16;
   bool border_ = true;
   bool integralHeight_ = false;
+  bool rowsMeasured_ = false;
   std::vector<std::wstring> items_;
   HDC canvas_ = nullptr;
 };

@@ -923,6 +923,23 @@ TEST_F(EditorWindow, TabWalksEveryControlInTabOrderAndShiftTabWalksBack) {
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
+TEST(EditorWindowRows, AreSixteenPixelsHighAtEveryPixelDensity) {
+  for (const std::int32_t ppi : {96, 144}) {
+    ui::ReadComponentResourceHook = &ReadEnglish;
+    auto form = std::make_unique<TNimbrelEditorForm>(ppi);
+    ui::ReadComponentResourceHook = nullptr;
+    form->lbObjects->SetCount(40);
+    for (const int row : {0, 1, 39}) {
+      const RECT r = form->lbObjects->ItemRect(row);
+      EXPECT_EQ(r.bottom - r.top, 16) << ppi << " ppi, row " << row;
+      if (row < 2) {
+        EXPECT_EQ(r.top, 16 * row) << ppi << " ppi";
+      }
+    }
+    form->DestroyHandle();
+  }
+}
+
 TEST(EditorWindowPlacement, AWindowLargerThanTheScreenKeepsItsTitleBarOnIt) {
   ui::ReadComponentResourceHook = &ReadEnglish;
   auto form = std::make_unique<TNimbrelEditorForm>(960);
