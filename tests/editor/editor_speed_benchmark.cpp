@@ -2,8 +2,8 @@
 // run:
 //   --drag       one drag step in the preview (a mouse move to the repainted preview,
 //                list and panel) against a bare copy of a preview-sized bitmap;
-//   --open       opening a layout whose full view holds many objects, and switching
-//                between the views;
+//   --open       reading and opening a layout whose full view holds many objects,
+//                and switching between the views;
 //   --startup    starting NimbrelEditor.exe until its window is shown and waiting for
 //                input, against the same for bare_window.exe (a plain window).
 // With no mode it runs all three. Prints median, minimum and maximum.
@@ -75,8 +75,8 @@ class TSkinFolder {
     // One folder per fixture: an earlier one's module may still be mapped while its
     // folder is being removed, and a copy to that name would then fail.
     static int made = 0;
-    path_ = fs::path(base) / (L"editor_speed_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                              std::to_wstring(++made));
+    path_ = fs::path(base) /
+            (L"editor_speed_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++made));
     fs::create_directories(path_);
     fs::copy_file(fs::path(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll"), path_ / L"graph.dll",
                   fs::copy_options::overwrite_existing);
@@ -175,8 +175,13 @@ void BenchmarkOpen(const std::vector<int>& counts) {
   for (const int count : counts) {
     const std::wstring file = folder.File(L"large.cfg");
     WriteLargeLayout(file, count);
-    auto form = ShownEditor();
     const std::string n = std::to_string(count);
+    // The share of the file itself: read into a configuration, no window involved.
+    Print("read a layout of " + n + " objects", Time(1, 0, [&] {
+            layout::TDisplayObjects objects;
+            objects.LoadFromFile(file);
+          }));
+    auto form = ShownEditor();
     Print("open a full view of " + n + " objects", Time(1, 0, [&] {
             form->OpenFile(file);
             PumpPending();
