@@ -493,6 +493,23 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
+TEST_F(EditorWindow, OpeningLeavesNoFurtherPaintOfThePreviewBehind) {
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  UpdateWindow(form_->Handle());
+  int paints = 0;
+  const ui::TNotifyEvent paint = form_->pbDrawingArea->OnPaint;
+  form_->pbDrawingArea->OnPaint = [&](ui::TObject* box) {
+    ++paints;
+    paint(box);
+  };
+  // The open draws the preview itself; a pass more would double its time.
+  Open();
+  UpdateWindow(form_->pbDrawingArea->Handle());
+  EXPECT_EQ(paints, 0);
+  form_->pbDrawingArea->OnPaint = paint;
+  ShowWindow(form_->Handle(), SW_HIDE);
+}
+
 TEST_F(EditorWindow, CellHintsNameTheirCheckBoxes) {
   Open();
   const RECT r = form_->lbObjects->ItemRect(2);
