@@ -7,12 +7,9 @@
 // These need windows.h before them.
 #include <commctrl.h>
 
-namespace {
+#include "plain_window.h"
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProcW(window, message, wParam, lParam);
-}
+namespace {
 
 class TChildren {
  public:
@@ -79,27 +76,12 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_BAR_CLASSES |
                                                                         ICC_TAB_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&controls);
-  WNDCLASSW windowClass{};
-  windowClass.lpfnWndProc = WindowProc;
-  windowClass.hInstance = instance;
-  windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
-  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  windowClass.lpszClassName = L"ChildWindows";
-  if (!RegisterClassW(&windowClass)) return 1;
-  HWND window = CreateWindowExW(0, L"ChildWindows", L"Child Windows", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                CW_USEDEFAULT, CW_USEDEFAULT, 803, 610, nullptr, nullptr, instance, nullptr);
-  if (!window) return 1;
   HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, L"Tahoma");
-  TChildren children(window, instance, font);
-  MakeEditorsChildren(children);
-  ShowWindow(window, SW_SHOWNORMAL);
-  UpdateWindow(window);
-  MSG m;
-  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
+  const int result = plainwindow::Run(instance, L"Child Windows", [&](HWND window) {
+    TChildren children(window, instance, font);
+    MakeEditorsChildren(children);
+  });
   DeleteObject(font);
-  return 0;
+  return result;
 }
