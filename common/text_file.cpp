@@ -32,9 +32,21 @@ std::string_view CharsUntilNul(std::span<const std::uint8_t> bytes) {
   return chars.substr(0, chars.find('\0'));
 }
 
+bool LinesAreNormal(std::wstring_view text) {
+  if (text.empty()) return true;
+  if (text.size() < 2 || text.substr(text.size() - 2) != L"\r\n") return false;
+  for (std::size_t i = text.find_first_of(L"\r\n\u2028"); i != std::wstring_view::npos;
+       i = text.find_first_of(L"\r\n\u2028", i + 2)) {
+    if (text[i] != L'\r' || i + 1 >= text.size() || text[i + 1] != L'\n') return false;
+  }
+  return true;
+}
+
 // Every line followed by CR LF, whatever broke it; a break at the very end adds no
-// empty line.
-std::wstring NormalizeLines(std::wstring_view text) {
+// empty line. A text written that way already, as the programs write theirs, is kept
+// as it is rather than copied.
+std::wstring NormalizeLines(std::wstring text) {
+  if (LinesAreNormal(text)) return text;
   std::wstring out;
   out.reserve(text.size() + text.size() / 16 + 2);
   bool lineOpen = false;

@@ -89,13 +89,9 @@ void TNimbrelEditorForm::FillObjectList(bool Compact) {
     if (selected >= 0 && selected < FObjects->Count()) selectedName = FObjects->GetItem(selected).Name;
 
     FObjects->SetCurrentView(Compact ? FObjects->FCompactViewProps.get() : FObjects->FFullViewProps.get());
-    // The items carry no text of their own: a list that already holds one per object
-    // is as good as a new one, and refilling a large view item by item takes seconds.
-    if (lbObjects->Count() != FObjects->Count()) {
-      lbObjects->Clear();
-      lbObjects->Reserve(FObjects->Count());
-      for (int i = 0; i < FObjects->Count(); ++i) lbObjects->AddItem(L"");
-    }
+    // The rows hold nothing of their own, so the list is given their number at once.
+    lbObjects->Clear();
+    lbObjects->SetCount(FObjects->Count());
     FDrawnRows.clear();  // every row is drawn again
     if (lbObjects->Count() > 0)
       lbObjects->SetItemIndex(PositionOfName(*FObjects->CurrentView, selectedName, SameObjectName));

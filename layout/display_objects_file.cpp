@@ -213,21 +213,41 @@ ItemValues ReadItem(const JsonValue& item) {
   return values;
 }
 
-// The first member of each name, found without a scan per look-up; a member with an
-// empty name is never found.
+ItemValues ValuesOf(const TDisplayObject& object) {
+  return {object.Visible,   object.PushBounds, object.IgnorePushBounds,
+          object.MultiLine, object.Coords,     object.PushArea};
+}
+
+void SetValues(TDisplayObject& object, const ItemValues& values) {
+  object.Visible = values.Visible;
+  object.PushBounds = values.PushBounds;
+  object.IgnorePushBounds = values.IgnorePushBounds;
+  object.MultiLine = values.MultiLine;
+  object.Coords = values.Coords;
+  object.PushArea = values.PushArea;
+}
+
+// The first member of each name, found without a scan per look-up, with the position of
+// the first object read from it; a member with an empty name is never found.
 class MemberIndex {
  public:
+  static constexpr std::size_t kNoObject = static_cast<std::size_t>(-1);
+  struct Entry {
+    const JsonValue* Value;
+    std::size_t Object = kNoObject;
+  };
   explicit MemberIndex(const JsonValue& object) {
+    first_.reserve(object.Members.size());
     for (const JsonMember& member : object.Members)
-      if (!member.Name.empty()) first_.emplace(member.Name, &member.Value);
+      if (!member.Name.empty()) first_.try_emplace(member.Name, Entry{&member.Value});
   }
-  const JsonValue* Find(std::wstring_view name) const {
+  Entry* Find(std::wstring_view name) {
     const auto it = first_.find(name);
-    return it == first_.end() ? nullptr : it->second;
+    return it == first_.end() ? nullptr : &it->second;
   }
 
  private:
-  std::unordered_map<std::wstring_view, const JsonValue*> first_;
+  std::unordered_map<std::wstring_view, Entry> first_;
 };
 
 std::unique_ptr<TDisplayObject> NewObject(std::wstring name, std::size_t position) {
@@ -245,17 +265,21 @@ bool TakeViewFromDocument(TDisplayObjectsInternal& view, const std::optional<Jso
   const JsonValue* viewObject = document->Find(view.Name);
   if (!viewObject || !viewObject->IsObject()) return false;
   try {
-    const MemberIndex members(*viewObject);
-    const JsonValue* height = members.Find(L"Height");
+    MemberIndex members(*viewObject);
+    const MemberIndex::Entry* height = members.Find(L"Height");
     if (!height) return false;
-    const std::int32_t newHeight = Require(ToViewHeight(*height));
+    const std::int32_t newHeight = Require(ToViewHeight(*height->Value));
 
     // One object per object-valued member, in text order; a repeated name takes the
-    // values of its first member.
+    // values of its first member, read once for the first object of that name.
     std::vector<std::unique_ptr<TDisplayObject>> items;
+    std::vector<std::size_t> readers;  // per object: the object that reads its member
     for (const JsonMember& member : viewObject->Members) {
-      const JsonValue* first = members.Find(member.Name);
-      if (first && first->IsObject()) items.push_back(NewObject(member.Name, items.size()));
+      MemberIndex::Entry* first = members.Find(member.Name);
+      if (!first || !first->Value->IsObject()) continue;
+      if (first->Object == MemberIndex::kNoObject) first->Object = items.size();
+      readers.push_back(first->Object);
+      items.push_back(NewObject(member.Name, items.size()));
     }
     // A short list is completed with the kinds it lacks; a full one is taken as it is.
     if (items.size() < static_cast<std::size_t>(kObjectKindCount)) {
@@ -266,22 +290,18 @@ bool TakeViewFromDocument(TDisplayObjectsInternal& view, const std::optional<Jso
       }
     }
 
-    // Objects of one name share their member: read each member once.
-    std::unordered_map<const JsonValue*, ItemValues> read;
-    for (auto& object : items) {
-      object->Kind = KindOfName(object->Name);
-      const JsonValue* item = members.Find(object->Name);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      TDisplayObject& object = *items[i];
+      object.Kind = KindOfName(object.Name);
+      if (i < readers.size() && readers[i] != i) {
+        SetValues(object, ValuesOf(*items[readers[i]]));
+        continue;
+      }
+      // A kind that completes the list has no object-valued member of its name.
+      const MemberIndex::Entry* item = members.Find(object.Name);
       if (!item) continue;
-      if (!item->IsObject()) return false;
-      auto it = read.find(item);
-      if (it == read.end()) it = read.emplace(item, ReadItem(*item)).first;
-      const ItemValues& values = it->second;
-      object->Visible = values.Visible;
-      object->PushBounds = values.PushBounds;
-      object->IgnorePushBounds = values.IgnorePushBounds;
-      object->MultiLine = values.MultiLine;
-      object->Coords = values.Coords;
-      object->PushArea = values.PushArea;
+      if (!item->Value->IsObject()) return false;
+      SetValues(object, ReadItem(*item->Value));
     }
 
     view.Height = newHeight;

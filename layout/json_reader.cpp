@@ -1,6 +1,9 @@
 // The reader accepts what layout files have always been read with, leniencies and all;
 // see ParseJson in json.h for the list.
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <iterator>
 #include <string>
 
 #include "common/text_codec.h"
@@ -132,6 +135,17 @@ class Parser {
 
   bool String(std::wstring& out) {
     ++pos_;  // the opening quotation mark
+    // Most literals are plain ASCII without escapes: taken over as they stand.
+    const std::size_t plainEnd = text_.find_first_of("\"\\", pos_);
+    if (plainEnd != std::string_view::npos && text_[plainEnd] == '"') {
+      const std::string_view plain = text_.substr(pos_, plainEnd - pos_);
+      if (std::all_of(plain.begin(), plain.end(),
+                      [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.assign(plain.begin(), plain.end());
+        pos_ = plainEnd + 1;
+        return true;
+      }
+    }
     std::string bytes;
     for (;;) {
       const std::size_t stop = text_.find_first_of("\"\\", pos_);
@@ -199,30 +213,52 @@ class Parser {
     }
   }
 
+  // The elements of an open container gather in a list kept for its depth and are then
+  // moved into one of their exact number: a huge layout holds many small objects, and
+  // lists grown by doubling would leave half their room unused.
+  template <typename T>
+  std::vector<T>& Gathered(std::deque<std::vector<T>>& byDepth, int depth) {
+    if (byDepth.size() <= static_cast<std::size_t>(depth))
+      byDepth.resize(static_cast<std::size_t>(depth) + 1);
+    std::vector<T>& gathered = byDepth[static_cast<std::size_t>(depth)];
+    gathered.clear();
+    return gathered;
+  }
+
+  template <typename T>
+  static void TakeGathered(std::vector<T>& gathered, std::vector<T>& out) {
+    out.reserve(gathered.size());
+    std::move(gathered.begin(), gathered.end(), std::back_inserter(out));
+    gathered.clear();
+  }
+
   bool Object(JsonValue& out, int depth) {
     out.Type = JsonType::Object;
-    return Elements('}', depth, [&] {
-      JsonMember member;
+    std::vector<JsonMember>& members = Gathered(members_, depth);
+    const bool read = Elements('}', depth, [&] {
+      JsonMember& member = members.emplace_back();
       if (Peek() != '"' || !String(member.Name)) return false;
       SkipBlanks();
       if (Peek() != ':') return false;
       ++pos_;
       SkipBlanks();
-      if (!Value(member.Value, depth)) return false;
-      out.Members.push_back(std::move(member));
-      return true;
+      return Value(member.Value, depth);
     });
+    if (read) TakeGathered(members, out.Members);
+    return read;
   }
 
   bool List(JsonValue& out, int depth) {
     out.Type = JsonType::List;
-    return Elements(']', depth, [&] {
-      JsonValue item;
-      if (!Value(item, depth)) return false;
-      out.Items.push_back(std::move(item));
-      return true;
-    });
+    std::vector<JsonValue>& items = Gathered(items_, depth);
+    const bool read = Elements(']', depth, [&] { return Value(items.emplace_back(), depth); });
+    if (read) TakeGathered(items, out.Items);
+    return read;
   }
+
+  // Deques: a deeper level added keeps the lists of the open ones where they are.
+  std::deque<std::vector<JsonMember>> members_;
+  std::deque<std::vector<JsonValue>> items_;
 
   std::string_view text_;
   std::size_t pos_ = 0;

@@ -5,8 +5,8 @@
 
 Every picture is built from a few simple shapes (rectangles, circles, polygons, strokes),
 rendered with 4 x 4 supersampling into 32-bit RGBA with transparency. Python 3 standard
-library only; the PNG files are written with zlib and struct. Running it again gives the
-same bytes.
+library only; the PNG files are written with zlib and struct, their image data stored
+without compression. Running it again gives the same bytes.
 """
 import math
 import struct
@@ -174,7 +174,9 @@ def write_png(path, size, pixels):
     rows = b''.join(b'\0' + pixels[y * size * 4:(y + 1) * size * 4] for y in range(size))
     png = (b'\x89PNG\r\n\x1a\n'
            + chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0))
-           + chunk(b'IDAT', zlib.compress(rows, 9))
+           # Stored, not compressed: the editor reads such pictures itself, far faster
+           # than the system's decoder, and shows dozens of them at start.
+           + chunk(b'IDAT', zlib.compress(rows, 0))
            + chunk(b'IEND', b''))
     path.write_bytes(png)
 

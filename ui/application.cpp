@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <stdexcept>
 #include <vector>
 
 #include "common/text_codec.h"
@@ -95,6 +96,22 @@ int MessageDlg(const std::wstring& text, TMsgDlgType type, UINT buttons) {
   return MessageBoxW(GetActiveWindow(), text.c_str(), caption, buttons | icon);
 }
 
+namespace {
+
+using TFileDialog = BOOL(WINAPI*)(OPENFILENAMEW*);
+
+// The dialogs' module is loaded when a dialog is first shown, not with the program:
+// under Wine loading it costs the start of every run some 40 ms.
+TFileDialog FileDialog(bool save) {
+  static const HMODULE dialogs = LoadLibraryW(L"comdlg32.dll");
+  const FARPROC proc =
+      dialogs ? GetProcAddress(dialogs, save ? "GetSaveFileNameW" : "GetOpenFileNameW") : nullptr;
+  if (!proc) throw std::runtime_error("the system's file dialogs are missing");
+  return reinterpret_cast<TFileDialog>(reinterpret_cast<void*>(proc));
+}
+
+}  // namespace
+
 std::optional<std::wstring> PromptForFileName(HWND owner, std::wstring_view filter, bool save) {
   std::wstring filters(filter);
   for (wchar_t& c : filters) {
@@ -110,7 +127,7 @@ std::optional<std::wstring> PromptForFileName(HWND owner, std::wstring_view filt
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | (save ? OFN_OVERWRITEPROMPT : 0);
-  const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+  const BOOL chosen = FileDialog(save)(&dialog);
   if (!chosen) return std::nullopt;
   return std::wstring(file.data());
 }

@@ -590,7 +590,7 @@ TColor TControl::Color() const {
 
 void TControl::SetColor(TColor color) {
   color_ = color;
-  if (handle_) InvalidateRect(handle_, nullptr, TRUE);
+  if (handle_ && ShowsOwnColor()) InvalidateRect(handle_, nullptr, TRUE);
 }
 
 bool TControl::Focused() const { return handle_ && GetFocus() == handle_; }

@@ -131,7 +131,7 @@ class TControl : public TComponent {
   void SetConstraints(const TSizeConstraints& constraints);
   const TFontSpec& Font() const;
   TColor Color() const;
-  // Its own colour from now on (no longer its parent's); repainted.
+  // Its own colour from now on (no longer its parent's); repainted where it shows.
   void SetColor(TColor color);
   // The position among its siblings when Tab moves the focus; -1 when not given.
   int TabOrder() const { return tabOrder_; }
@@ -179,6 +179,8 @@ class TControl : public TComponent {
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
   virtual bool IsContainer() const { return false; }
+  // Whether the window itself paints with its Color, so that a new colour must be drawn.
+  virtual bool ShowsOwnColor() const { return true; }
   virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam);
   // A key press or wheel turn that neither the form nor the control's own handlers

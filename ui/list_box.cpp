@@ -17,18 +17,19 @@ TListBox::TListBox(TForm& owner, std::wstring name, std::wstring className)
 }
 
 TControl::TWindowParams TListBox::WindowParams() {
-  DWORD style = LBS_NOTIFY | LBS_HASSTRINGS | WS_VSCROLL;
+  DWORD style = LBS_NOTIFY | WS_VSCROLL;
   if (!integralHeight_) style |= LBS_NOINTEGRALHEIGHT;
   if (style_ == TListBoxStyle::lbOwnerDrawFixed) style |= LBS_OWNERDRAWFIXED;
   if (style_ == TListBoxStyle::lbOwnerDrawVariable) style |= LBS_OWNERDRAWVARIABLE;
+  style |= Virtual() ? LBS_OWNERDRAWFIXED | LBS_NODATA : LBS_HASSTRINGS;
   return {WC_LISTBOXW, style, border_ ? static_cast<DWORD>(WS_EX_CLIENTEDGE) : 0u, {}};
 }
 
 bool TListBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Style")) {
-    style_ = static_cast<TListBoxStyle>(
-        loader.Choice(p, {L"lbStandard", L"lbOwnerDrawFixed", L"lbOwnerDrawVariable"}));
+    style_ = static_cast<TListBoxStyle>(loader.Choice(
+        p, {L"lbStandard", L"lbOwnerDrawFixed", L"lbOwnerDrawVariable", L"lbVirtualOwnerDraw"}));
   } else if (SameName(n, L"ItemHeight")) {
     itemHeight_ = loader.Int(p);
   } else if (SameName(n, L"Items.Strings")) {
@@ -60,13 +61,47 @@ void TListBox::AfterCreate(TLoader& loader) {
 
 int TListBox::Count() const { return static_cast<int>(SendMessageW(Handle(), LB_GETCOUNT, 0, 0)); }
 
+void TListBox::MeasureRowsOnce() {
+  const bool oneHeight =
+      style_ == TListBoxStyle::lbOwnerDrawFixed || style_ == TListBoxStyle::lbVirtualOwnerDraw;
+  // Events reach the owner only once the form is built, after the description's items.
+  if (rowsMeasured_ || !oneHeight || !OnMeasureItem || !EventsLive()) return;
+  rowsMeasured_ = true;
+  int height = itemHeight_;
+  Fire([&] { OnMeasureItem(this, 0, height); });
+  itemHeight_ = std::clamp(height, 1, 255);
+  SendMessageW(Handle(), LB_SETITEMHEIGHT, 0, itemHeight_);
+}
+
 void TListBox::AddItem(const std::wstring& text) {
+  MeasureRowsOnce();
+  if (Virtual()) {
+    SendMessageW(Handle(), LB_ADDSTRING, 0, 0);
+    return;
+  }
   const std::wstring kept = KeptText(text);
   SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kept.c_str()));
 }
 
-void TListBox::Reserve(int count) {
-  if (count > 0) SendMessageW(Handle(), LB_INITSTORAGE, static_cast<WPARAM>(count), 0);
+void TListBox::SetCount(int count) {
+  count = std::max(count, 0);
+  MeasureRowsOnce();
+  if (Virtual()) {
+    SendMessageW(Handle(), LB_SETCOUNT, static_cast<WPARAM>(count), 0);
+    return;
+  }
+  for (int i = Count(); i < count; ++i) AddItem(L"");
+  for (int i = Count(); i > count; --i)
+    SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(i - 1), 0);
+}
+
+std::wstring TListBox::ItemText(int index) const {
+  if (Virtual()) return {};
+  const auto length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  std::wstring s(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
+  SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
+  return s;
 }
 
 void TListBox::Clear() { SendMessageW(Handle(), LB_RESETCONTENT, 0, 0); }
@@ -80,22 +115,23 @@ void TListBox::SetItemIndex(int index) {
 void TListBox::ExchangeItems(int index1, int index2) {
   const int count = Count();
   if (index1 < 0 || index2 < 0 || index1 >= count || index2 >= count || index1 == index2) return;
-  auto text = [&](int i) {
-    const auto length = SendMessageW(Handle(), LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-    std::wstring s(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
-    SendMessageW(Handle(), LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(s.data()));
-    s.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-    return s;
-  };
   const int selected = ItemIndex();
   const int low = std::min(index1, index2), high = std::max(index1, index2);
-  const std::wstring lowText = text(low), highText = text(high);
-  SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(high), 0);
-  SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(high),
-               reinterpret_cast<LPARAM>(lowText.c_str()));
-  SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(low), 0);
-  SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(low),
-               reinterpret_cast<LPARAM>(highText.c_str()));
+  if (Virtual()) {
+    // The rows hold nothing to swap; their owner draws them from data it swapped.
+    for (const int i : {low, high}) {
+      const RECT r = ItemRect(i);
+      InvalidateRect(Handle(), &r, TRUE);
+    }
+  } else {
+    const std::wstring lowText = ItemText(low), highText = ItemText(high);
+    SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(high), 0);
+    SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(high),
+                 reinterpret_cast<LPARAM>(lowText.c_str()));
+    SendMessageW(Handle(), LB_DELETESTRING, static_cast<WPARAM>(low), 0);
+    SendMessageW(Handle(), LB_INSERTSTRING, static_cast<WPARAM>(low),
+                 reinterpret_cast<LPARAM>(highText.c_str()));
+  }
   if (selected == low)
     SetItemIndex(high);
   else if (selected == high)
@@ -174,13 +210,7 @@ bool TListBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resul
     } else {
       FillRect(dc, &item->rcItem, GetSysColorBrush(state.Selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
       if (index >= 0) {
-        const std::wstring text = [&] {
-          const auto length = SendMessageW(Handle(), LB_GETTEXTLEN, item->itemID, 0);
-          std::wstring s(static_cast<std::size_t>(std::max<LRESULT>(length, 0)) + 1, L'\0');
-          SendMessageW(Handle(), LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(s.data()));
-          s.resize(static_cast<std::size_t>(std::max<LRESULT>(length, 0)));
-          return s;
-        }();
+        const std::wstring text = ItemText(index);
         RECT r = item->rcItem;
         r.left += 2;
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,

@@ -6,6 +6,10 @@
 // events; see TControl::ReadProperty):
 //   TListBox: Style, ItemHeight, Items.Strings, BorderStyle, IntegralHeight, OnDrawItem, OnMeasureItem,
 //   OnClick
+// Rows of one height (lbOwnerDrawFixed, lbVirtualOwnerDraw) take the height that OnMeasureItem
+// gives the first row, asked once when the program first adds rows, else ItemHeight. The rows of
+// lbVirtualOwnerDraw hold nothing: the owner draws each from its own data, and SetCount makes any number of
+// them at once, where adding rows one by one to a long list gets slower with every row.
 #include <windows.h>
 
 #include <functional>
@@ -19,16 +23,15 @@
 
 namespace ui {
 
-enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable };
+enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lbVirtualOwnerDraw };
 
 class TListBox : public TControl {
  public:
   TListBox(TForm& owner, std::wstring name, std::wstring className);
   int Count() const;
   void AddItem(const std::wstring& text);
-  // Makes room for `count` more items at once, so that adding them one by one does not
-  // grow the list's storage again and again.
-  void Reserve(int count);
+  // Makes the list hold `count` rows; new rows are empty.
+  void SetCount(int count);
   void Clear();
   int ItemIndex() const;
   void SetItemIndex(int index);
@@ -58,10 +61,14 @@ class TListBox : public TControl {
 
  private:
   int TopIndex() const;
+  bool Virtual() const { return style_ == TListBoxStyle::lbVirtualOwnerDraw; }
+  std::wstring ItemText(int index) const;
+  void MeasureRowsOnce();
   TListBoxStyle style_ = TListBoxStyle::lbStandard;
   int itemHeight_ = 16;
   bool border_ = true;
   bool integralHeight_ = false;
+  bool rowsMeasured_ = false;
   std::vector<std::wstring> items_;
   HDC canvas_ = nullptr;
 };

@@ -31,6 +31,9 @@ class TPaintBox : public TControl {
  protected:
   TWindowParams WindowParams() override;
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
+  // Behind the owner's drawing lies the parent's colour, never the box's own: a new
+  // colour alone would only repeat the owner's drawing, which for a large layout is long.
+  bool ShowsOwnColor() const override { return false; }
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 

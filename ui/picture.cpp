@@ -9,7 +9,10 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+
+#include "ui/png_stored.h"
 
 namespace ui {
 namespace {
@@ -54,6 +57,8 @@ void EnsureGdiplus() {
 }
 
 TPicture TPicture::FromPng(std::span<const std::uint8_t> bytes) {
+  if (std::optional<TStoredPng> stored = DecodeStoredPng(bytes))
+    return FromPixels(stored->Width, stored->Height, std::move(stored->Argb));
   EnsureGdiplus();
   std::unique_ptr<IStream, TReleaseStream> stream(
       SHCreateMemStream(bytes.data(), static_cast<UINT>(bytes.size())));

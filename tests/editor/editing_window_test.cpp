@@ -490,6 +490,23 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
+TEST_F(EditorWindow, OpeningLeavesNoFurtherPaintOfThePreviewBehind) {
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  UpdateWindow(form_->Handle());
+  int paints = 0;
+  const ui::TNotifyEvent paint = form_->pbDrawingArea->OnPaint;
+  form_->pbDrawingArea->OnPaint = [&](ui::TObject* box) {
+    ++paints;
+    paint(box);
+  };
+  // The open draws the preview itself; a pass more would double its time.
+  Open();
+  UpdateWindow(form_->pbDrawingArea->Handle());
+  EXPECT_EQ(paints, 0);
+  form_->pbDrawingArea->OnPaint = paint;
+  ShowWindow(form_->Handle(), SW_HIDE);
+}
+
 TEST_F(EditorWindow, CellHintsNameTheirCheckBoxes) {
   Open();
   const RECT r = form_->lbObjects->ItemRect(2);
@@ -918,6 +935,23 @@ TEST_F(EditorWindow, TabWalksEveryControlInTabOrderAndShiftTabWalksBack) {
   for (std::size_t i = 1; i < forward.size(); ++i) backward.push_back(PressTab(*form_, true));
   for (std::size_t i = 1; i < forward.size(); ++i) EXPECT_EQ(backward[i], forward[forward.size() - i]) << i;
   ShowWindow(form_->Handle(), SW_HIDE);
+}
+
+TEST(EditorWindowRows, AreSixteenPixelsHighAtEveryPixelDensity) {
+  for (const std::int32_t ppi : {96, 144}) {
+    ui::ReadComponentResourceHook = &ReadEnglish;
+    auto form = std::make_unique<TNimbrelEditorForm>(ppi);
+    ui::ReadComponentResourceHook = nullptr;
+    form->lbObjects->SetCount(40);
+    for (const int row : {0, 1, 39}) {
+      const RECT r = form->lbObjects->ItemRect(row);
+      EXPECT_EQ(r.bottom - r.top, 16) << ppi << " ppi, row " << row;
+      if (row < 2) {
+        EXPECT_EQ(r.top, 16 * row) << ppi << " ppi";
+      }
+    }
+    form->DestroyHandle();
+  }
 }
 
 TEST(EditorWindowPlacement, AWindowLargerThanTheScreenKeepsItsTitleBarOnIt) {

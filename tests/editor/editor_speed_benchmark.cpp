@@ -2,10 +2,12 @@
 // run:
 //   --drag       one drag step in the preview (a mouse move to the repainted preview,
 //                list and panel) against a bare copy of a preview-sized bitmap;
-//   --open       opening a layout whose full view holds many objects, and switching
-//                between the views;
+//   --open       reading and opening a layout whose full view holds many objects,
+//                and switching between the views;
 //   --startup    starting NimbrelEditor.exe until its window is shown and waiting for
-//                input, against the same for bare_window.exe (a plain window).
+//                input, against the same for bare_window.exe (a plain window) and for
+//                child_windows_window.exe (a plain window holding as many child windows
+//                of the editor's kinds: the floor Wine sets for such a window).
 // With no mode it runs all three. Prints median, minimum and maximum.
 //
 //   editor_speed_benchmark [--drag] [--open] [--startup] [--steps N] [--objects N,N,...]
@@ -75,8 +77,8 @@ class TSkinFolder {
     // One folder per fixture: an earlier one's module may still be mapped while its
     // folder is being removed, and a copy to that name would then fail.
     static int made = 0;
-    path_ = fs::path(base) / (L"editor_speed_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                              std::to_wstring(++made));
+    path_ = fs::path(base) /
+            (L"editor_speed_" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++made));
     fs::create_directories(path_);
     fs::copy_file(fs::path(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll"), path_ / L"graph.dll",
                   fs::copy_options::overwrite_existing);
@@ -175,8 +177,13 @@ void BenchmarkOpen(const std::vector<int>& counts) {
   for (const int count : counts) {
     const std::wstring file = folder.File(L"large.cfg");
     WriteLargeLayout(file, count);
-    auto form = ShownEditor();
     const std::string n = std::to_string(count);
+    // The share of the file itself: read into a configuration, no window involved.
+    Print("read a layout of " + n + " objects", Time(1, 0, [&] {
+            layout::TDisplayObjects objects;
+            objects.LoadFromFile(file);
+          }));
+    auto form = ShownEditor();
     Print("open a full view of " + n + " objects", Time(1, 0, [&] {
             form->OpenFile(file);
             PumpPending();
@@ -233,22 +240,29 @@ void BenchmarkStartup(int starts) {
   const fs::path here = fs::path(self).parent_path();
   const std::wstring editor = (here.parent_path().parent_path() / L"editor" / L"NimbrelEditor.exe").wstring();
   const std::wstring bare = (here / L"bare_window.exe").wstring();
-  std::vector<double> editorMs, bareMs, ratios;
-  for (int i = -1; i < starts; ++i) {  // the first pair warms the caches
+  const std::wstring children = (here / L"child_windows_window.exe").wstring();
+  std::vector<double> editorMs, bareMs, childrenMs, ratios, floorRatios;
+  for (int i = -1; i < starts; ++i) {  // the first round warms the caches
     const double e = StartUntilShown(editor, L"Nimbrel Editor");
     const double b = StartUntilShown(bare, L"Bare Window");
-    if (e < 0 || b < 0) return;
+    const double c = StartUntilShown(children, L"Child Windows");
+    if (e < 0 || b < 0 || c < 0) return;
     if (i < 0) continue;
     editorMs.push_back(e);
     bareMs.push_back(b);
+    childrenMs.push_back(c);
     ratios.push_back(e / b);
+    floorRatios.push_back(c / b);
   }
   const TTiming b = Summary(bareMs);
   Print("start of a bare window until shown", b);
+  Print("start of a window of the editor's child windows", Summary(childrenMs), b.Median);
   Print("start of NimbrelEditor until shown", Summary(editorMs), b.Median);
-  const TTiming r = Summary(ratios);
-  std::printf("%-48s median %9.2f     min %9.2f  max %9.2f\n", "editor / bare window, pair by pair", r.Median,
-              r.Min, r.Max);
+  for (const auto& [name, values] : {std::pair{"editor / bare window, start by start", &ratios},
+                                     std::pair{"child windows / bare window (Wine's floor)", &floorRatios}}) {
+    const TTiming r = Summary(*values);
+    std::printf("%-48s median %9.2f     min %9.2f  max %9.2f\n", name, r.Median, r.Min, r.Max);
+  }
 }
 
 std::vector<int> ParseCounts(const std::wstring& text) {

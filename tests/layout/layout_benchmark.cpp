@@ -53,6 +53,33 @@ void TenMegabyteString(benchmark::State& state) {
 }
 BENCHMARK(TenMegabyteString)->Unit(benchmark::kMillisecond);
 
+// The default layout with its full view grown to N objects by repeating its own, as a
+// user's huge layout: both views and the flag read from one text.
+void LayoutOfManyObjects(benchmark::State& state) {
+  layout::TDisplayObjects objects;
+  objects.FCompactViewProps->LoadDefaults();
+  objects.FFullViewProps->LoadDefaults();
+  auto& items = objects.FFullViewProps->Items;
+  const std::size_t defaults = items.size();
+  for (std::size_t i = defaults; i < static_cast<std::size_t>(state.range(0)); ++i) {
+    auto copy = std::make_unique<layout::TDisplayObject>(*items[i % defaults]);
+    copy->Name += L" " + std::to_wstring(i);
+    items.push_back(std::move(copy));
+  }
+  layout::JsonValue root = layout::JsonValue::Object();
+  root.AddBoolean(L"ShowDelimiter", true);
+  objects.FCompactViewProps->SaveToJSON(root);
+  objects.FFullViewProps->SaveToJSON(root);
+  const std::wstring text = layout::GenerateJson(root);
+  for (auto _ : state) {
+    layout::TDisplayObjects read;
+    read.LoadFromJSONText(text);
+    benchmark::DoNotOptimize(read.FFullViewProps->Items.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * state.range(0)));
+}
+BENCHMARK(LayoutOfManyObjects)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -43,6 +43,14 @@ TEST(DecodeText, ByteOrderMarksAndLineHandling) {
       {"a\n\nb\n", L"a\r\n\r\nb\r\n"},
       {"a\n\r", L"a\r\n\r\n"},
       {"\r\n", L"\r\n"},
+      // Ending in CR LF, yet broken otherwise before it.
+      {"a\r\r\n", L"a\r\n\r\n"},
+      {"a\r\n\nb\r\n", L"a\r\n\r\nb\r\n"},
+      {"a\nb\r\n", L"a\r\nb\r\n"},
+      {"\xFF\xFE"
+       "a\0\x28\x20"
+       "b\0\r\0\n\0"sv,
+       L"a\r\nb\r\n"},
       {"\xFF\xFE"
        "a\0\x28\x20"
        "b\0"sv,

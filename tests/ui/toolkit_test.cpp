@@ -5,6 +5,7 @@
 // These need windows.h before them.
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -501,6 +502,72 @@ TEST(Toolkit, OwnerDrawnListMeasuresDrawsAndReportsPresses) {
   list.Clear();
   list.EndUpdate();
   EXPECT_EQ(list.Count(), 0);
+}
+
+// Rows without data of their own, at a pixel density where ItemHeight would scale.
+constexpr const char* kRowsForm = R"(object TestForm: TTestForm
+  ClientWidth = 200
+  ClientHeight = 120
+  PixelsPerInch = 96
+  object List: TListBox
+    Left = 0
+    Top = 0
+    Width = 150
+    Height = 100
+    Style = lbVirtualOwnerDraw
+    ItemHeight = 16
+    OnDrawItem = DrawItem
+    OnMeasureItem = MeasureItem
+  end
+end
+)";
+
+TEST(Toolkit, ListOfRowsWithoutDataTakesItsCountAtOnceAndItsHeightFromTheMeasure) {
+  TTestForm form(kRowsForm, 120);
+  form.Show();
+  auto& rows = form.Get<TListBox>(L"List");
+  rows.SetCount(100000);
+  EXPECT_EQ(rows.Count(), 100000);
+  rows.AddItem(L"");
+  // Asked once, for the first row; ItemHeight would have scaled.
+  EXPECT_EQ(form.measured, (std::vector<int>{0}));
+  EXPECT_EQ(rows.ItemHeight(), 10);
+  rows.SetCount(100000);
+  rows.SetItemIndex(99999);
+  const RECT last = rows.ItemRect(99999);
+  EXPECT_EQ(last.bottom - last.top, 10);
+  EXPECT_EQ(rows.ItemAtPos({5, (last.top + last.bottom) / 2}), 99999);
+  form.drawn.clear();
+  rows.Repaint();
+  ASSERT_FALSE(form.drawn.empty());
+  EXPECT_EQ(form.drawn.back(), 99999);
+  EXPECT_LE(form.drawn.size(), 12u);  // only the rows in view
+
+  // Keys and presses move the selection as in any list.
+  SendMessageW(rows.Handle(), WM_KEYDOWN, VK_HOME, 0);
+  EXPECT_EQ(rows.ItemIndex(), 0);
+  SendMessageW(rows.Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(rows.ItemIndex(), 1);
+  SendMessageW(rows.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, At(5, 35));
+  SendMessageW(rows.Handle(), WM_LBUTTONUP, 0, At(5, 35));
+  EXPECT_EQ(rows.ItemIndex(), 3);
+
+  // An exchange has nothing to swap but draws both rows again and carries the selection.
+  UpdateWindow(rows.Handle());
+  form.drawn.clear();
+  rows.ExchangeItems(3, 1);
+  UpdateWindow(rows.Handle());
+  EXPECT_EQ(rows.ItemIndex(), 1);
+  EXPECT_EQ(rows.Count(), 100000);
+  EXPECT_NE(std::find(form.drawn.begin(), form.drawn.end(), 1), form.drawn.end());
+  EXPECT_NE(std::find(form.drawn.begin(), form.drawn.end(), 3), form.drawn.end());
+
+  rows.SetCount(2);
+  EXPECT_EQ(rows.Count(), 2);
+  rows.AddItem(L"ignored");
+  EXPECT_EQ(rows.Count(), 3);
+  rows.Clear();
+  EXPECT_EQ(rows.Count(), 0);
 }
 
 TEST(Toolkit, KeysReachTheFormFirstWhenItPreviewsThem) {
