@@ -14,10 +14,13 @@ int g_exits = 0;
 void CountExit() { ++g_exits; }
 
 int g_windowsAtExit = -1;
+BOOL CALLBACK CountWindow(HWND, LPARAM) {
+  ++g_windowsAtExit;
+  return TRUE;
+}
 void CountWindowsAtExit() {
   g_windowsAtExit = 0;
-  EnumThreadWindows(
-      GetCurrentThreadId(), [](HWND, LPARAM) -> BOOL { return ++g_windowsAtExit, TRUE; }, 0);
+  EnumThreadWindows(GetCurrentThreadId(), &CountWindow, 0);
 }
 
 class WindowTest : public BuildTest {
