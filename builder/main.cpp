@@ -11,17 +11,21 @@
 
 namespace {
 
-// A command-line run ends here, before the window is ever shown.
+// A command-line run ends here, before the window is ever made.
 void ExitAfterCommandLine() { ExitProcess(0); }
+
+std::int32_t PrepareWindow() {
+  ui::Application.Initialize();
+  common::InitScreenPixelsPerInch();
+  return common::ScreenPixelsPerInch();
+}
 
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-  common::InitScreenPixelsPerInch();
-  ui::Application.Initialize();
   std::unique_ptr<builder::Tfrm> frm;
   try {
-    frm = std::make_unique<builder::Tfrm>(common::ScreenPixelsPerInch(), common::CommandLineArgs(),
+    frm = std::make_unique<builder::Tfrm>(&PrepareWindow, common::CommandLineArgs(),
                                           builder::ExtractFilePath(builder::GetExeFileName()),
                                           &ExitAfterCommandLine);
   } catch (...) {

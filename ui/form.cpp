@@ -26,6 +26,11 @@ TForm::~TForm() {
   if (Handle()) DestroyWindow(Handle());
 }
 
+void TForm::SetPixelsPerInch(std::int32_t pixelsPerInch) {
+  if (Handle()) throw std::logic_error("the form is built already");
+  pixelsPerInch_ = pixelsPerInch;
+}
+
 void TForm::InitFromResource(HMODULE module) {
   module_ = module ? module : GetModuleHandleW(nullptr);
   if (!ReadComponentResource(common::WideToAnsi(className_), module_, *this)) {

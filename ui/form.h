@@ -106,6 +106,9 @@ class TForm : public TControl {
 
  protected:
   void SetHandlers(THandlerBindings handlers) { handlers_ = std::move(handlers); }
+  // The value the description is scaled with, when it was not known at construction;
+  // only before the window is built.
+  void SetPixelsPerInch(std::int32_t pixelsPerInch);
   // The description is read and the fields are bound: events start to reach the
   // handlers, beginning with OnCreate.
   void DoCreate();

@@ -13,6 +13,16 @@ namespace {
 int g_exits = 0;
 void CountExit() { ++g_exits; }
 
+int g_windowsAtExit = -1;
+BOOL CALLBACK CountWindow(HWND, LPARAM) {
+  ++g_windowsAtExit;
+  return TRUE;
+}
+void CountWindowsAtExit() {
+  g_windowsAtExit = 0;
+  EnumThreadWindows(GetCurrentThreadId(), &CountWindow, 0);
+}
+
 class WindowTest : public BuildTest {
  protected:
   void SetUp() override {
@@ -29,7 +39,7 @@ class WindowTest : public BuildTest {
     BuildTest::TearDown();
   }
   std::unique_ptr<builder::Tfrm> Open(std::vector<std::wstring> args) {
-    return std::make_unique<builder::Tfrm>(96, std::move(args), ProgramFolder(), &CountExit);
+    return std::make_unique<builder::Tfrm>([] { return 96; }, std::move(args), ProgramFolder(), &CountExit);
   }
   static std::vector<std::wstring> LogLines(const builder::Tfrm& frm) {
     std::vector<std::wstring> lines;
@@ -82,6 +92,24 @@ TEST_F(WindowTest, OnlyTheFirstArgumentCountsAndOnlyExactlyUsedMovesFiles) {
     const auto lines = LogLines(*frm);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back() == L"UsedFiles.Count = 2", c.usedMode) << common::WideToUtf8(lines.back());
+    frm.reset();
+    TearDown();
+  }
+}
+
+// A run that ends the process must not have paid for a window it never shows.
+TEST_F(WindowTest, ACommandLineRunEndsBeforeAnyWindowIsMade) {
+  for (const wchar_t* arg : {L"/build", L"/used"}) {
+    SetUp();
+    g_windowsAtExit = -1;
+    auto frm = std::make_unique<builder::Tfrm>([] { return 96; }, std::vector<std::wstring>{arg},
+                                               ProgramFolder(), &CountWindowsAtExit);
+    EXPECT_EQ(g_windowsAtExit, 0) << common::WideToUtf8(arg);
+    // The run's lines reach the window that is made when the process goes on.
+    const auto lines = LogLines(*frm);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], builder::kSeparatorLine);
+    EXPECT_EQ(lines[1], L"graph.rc");
     frm.reset();
     TearDown();
   }

@@ -1,0 +1,42 @@
+# Writes a delay-import library for one system DLL from its ordinary import library:
+#   cmake -DNM=... -DDLLTOOL=... -DIMPORT_LIB=libuser32.a -DDLL=user32.dll
+#         -DDEF=user32.def -DOUT=libuser32_delay.a -DDECORATED=ON|OFF -P make_delay_import.cmake
+# Every function the import library names is listed; DECORATED (32-bit x86) names carry
+# a leading underscore and a stdcall "@N" suffix, which the DLL's own export names lack.
+execute_process(COMMAND ${NM} -g ${IMPORT_LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE failed ERROR_QUIET)
+if(failed)
+  message(FATAL_ERROR "cannot list the symbols of ${IMPORT_LIB}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ T [^\n]+" thunks "${symbols}")
+string(REGEX MATCHALL "[0-9a-fA-F]+ I __imp_[^\n]+" pointers "${symbols}")
+set(functions "")
+foreach(line IN LISTS thunks)
+  string(REGEX REPLACE "^[0-9a-fA-F]+ T " "" name "${line}")
+  list(APPEND functions "${name}")
+endforeach()
+set(exports "")
+foreach(line IN LISTS pointers)
+  string(REGEX REPLACE "^[0-9a-fA-F]+ I __imp_" "" name "${line}")
+  # Data has no thunk, and a delay-loaded import can only be called.
+  list(FIND functions "${name}" found)
+  if(found EQUAL -1)
+    continue()
+  endif()
+  if(DECORATED)
+    string(REGEX REPLACE "^_" "" name "${name}")
+  endif()
+  string(APPEND exports "  ${name}\n")
+endforeach()
+if(exports STREQUAL "")
+  message(FATAL_ERROR "no functions found in ${IMPORT_LIB}")
+endif()
+file(WRITE ${DEF} "LIBRARY ${DLL}\nEXPORTS\n${exports}")
+set(kill_at "")
+if(DECORATED)
+  set(kill_at --kill-at)
+endif()
+execute_process(COMMAND ${DLLTOOL} ${kill_at} --input-def ${DEF} --dllname ${DLL} --output-delaylib ${OUT}
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "dlltool could not write ${OUT}")
+endif()

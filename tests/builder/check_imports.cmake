@@ -1,0 +1,18 @@
+# Fails unless the program imports nothing at its start but the DLLs in ALLOWED:
+#   cmake -DOBJDUMP=... -DPROGRAM=x.exe -DALLOWED=KERNEL32.dll,msvcrt.dll -P check_imports.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "cannot read the headers of ${PROGRAM}")
+endif()
+string(REGEX MATCHALL "DLL Name: [^\n]+" names "${headers}")
+string(TOLOWER "${ALLOWED}" allowed)
+string(REPLACE "," ";" allowed "${allowed}")
+foreach(line IN LISTS names)
+  string(REGEX REPLACE "DLL Name: " "" dll "${line}")
+  string(TOLOWER "${dll}" dll)
+  list(FIND allowed "${dll}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "${PROGRAM} loads ${dll} at its start")
+  endif()
+endforeach()
+message(STATUS "${PROGRAM} loads only ${ALLOWED} at its start")
