@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/text_codec.h"
+#include "tests/support/wide_path.h"
 
 namespace layout::testing {
 
@@ -35,7 +36,7 @@ class TempFolder {
 
   // A file name in the folder; the name may hold any UTF-16 text.
   std::wstring File(std::wstring_view name) const {
-    return Wide(path_) + static_cast<wchar_t>(std::filesystem::path::preferred_separator) +
+    return testsupport::WidePath(path_) + static_cast<wchar_t>(std::filesystem::path::preferred_separator) +
            std::wstring(name);
   }
 
@@ -43,19 +44,11 @@ class TempFolder {
   std::vector<std::string> FileNames() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_))
-      names.push_back(common::WideToUtf8(Wide(entry.path().filename())));
+      names.push_back(common::WideToUtf8(testsupport::WidePath(entry.path().filename())));
     return names;
   }
 
  private:
-  static std::wstring Wide(const std::filesystem::path& path) {
-#ifdef _WIN32
-    return path.wstring();
-#else
-    return common::Utf8ToWide(path.string());
-#endif
-  }
-
   std::filesystem::path path_;
 };
 

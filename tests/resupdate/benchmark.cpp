@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "builder/resupdate/res_update.h"
-#include "common/text_codec.h"
+#include "tests/support/wide_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -60,14 +60,6 @@ double Now() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::wstring Wide(const fs::path& path) {
-#ifdef _WIN32
-  return path.wstring();
-#else
-  return common::Utf8ToWide(path.string());
-#endif
-}
-
 bool CopyModule(const fs::path& from, const fs::path& to) {
 #ifdef _WIN32
   return CopyFileW(from.wstring().c_str(), to.wstring().c_str(), FALSE) != 0;
@@ -79,7 +71,8 @@ bool CopyModule(const fs::path& from, const fs::path& to) {
 
 double WithOurs(const fs::path& path, const std::vector<Resource>& set) {
   const double t0 = Now();
-  resupdate::TResUpdateHandle* h = resupdate::BeginResourceUpdate(Wide(path).c_str(), resupdate::kResFalse);
+  resupdate::TResUpdateHandle* h =
+      resupdate::BeginResourceUpdate(testsupport::WidePath(path).c_str(), resupdate::kResFalse);
   if (!h) return -1;
   for (const Resource& r : set)
     if (!resupdate::UpdateResourceEntry(h, resupdate::ResourceIdArg(10), r.Name(), 1049, r.bytes.data(),

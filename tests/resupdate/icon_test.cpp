@@ -11,8 +11,6 @@ namespace {
 
 using namespace resupdate;
 
-const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
-
 Bytes Image(const Bytes& ico, std::size_t i) {
   const std::size_t e = 6 + 16 * i;
   return Bytes(ico.begin() + Get32(ico, e + 12), ico.begin() + Get32(ico, e + 12) + Get32(ico, e + 8));

@@ -22,8 +22,6 @@ namespace {
 
 using namespace resupdate;
 
-const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
-
 class ModuleFileTest : public UpdaterTest {};
 
 TEST_F(ModuleFileTest, EndWritesTheModuleNamedAtBeginWhateverTheCurrentFolder) {

@@ -19,8 +19,6 @@ namespace {
 
 using namespace resupdate;
 
-const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
-
 struct Expected {
   const wchar_t* type;
   const wchar_t* name;

@@ -29,13 +29,6 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::wstring W(const fs::path& path) {
-#ifdef _WIN32
-  return path.wstring();
-#else
-  return common::Utf8ToWide(path.string());
-#endif
-}
 
 Bytes TemplateModule() {
   static const Bytes bytes = ReadBytes(RESUPDATE_TEMPLATE);

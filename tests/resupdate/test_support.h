@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "builder/resupdate/res_update.h"
+#include "tests/support/wide_path.h"
 
 namespace resupdate_test {
 
@@ -20,8 +21,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes ReadBytes(const fs::path& path);
 void WriteBytes(const fs::path& path, const Bytes& bytes);
-std::wstring W(const fs::path& path);
+inline std::wstring W(const fs::path& path) { return testsupport::WidePath(path); }
 Bytes TemplateModule();
+inline const wchar_t* Id(std::uint32_t id) { return resupdate::ResourceIdArg(id); }
 Bytes Pattern(std::size_t size, std::uint32_t seed);
 
 std::uint32_t Get32(const Bytes& b, std::size_t at);

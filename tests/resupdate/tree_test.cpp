@@ -20,8 +20,6 @@ namespace {
 
 using namespace resupdate;
 
-const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
-
 class TreeTest : public UpdaterTest {};
 
 // A template copy with one RT_RCDATA 1 resource of 5 bytes: the root table at 0x200,

@@ -11,8 +11,6 @@ namespace {
 
 using namespace resupdate;
 
-const wchar_t* Id(std::uint32_t id) { return ResourceIdArg(id); }
-
 class WriterTest : public UpdaterTest {};
 
 Bytes Section(const Bytes& module, std::size_t at, std::size_t size) {
