@@ -45,6 +45,8 @@ bool RunLinuxTool(const std::wstring& tool, const std::vector<std::string>& args
   if (!CreateProcessW((L"Z:" + tool).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       nullptr, &startup, &process))
     return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
   for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
 }

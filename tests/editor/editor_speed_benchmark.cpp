@@ -32,11 +32,11 @@ namespace fs = std::filesystem;
 
 using benchtiming::Now;
 using benchtiming::Summary;
+using benchtiming::Time;
 using benchtiming::TTiming;
 
-TTiming Time(int runs, int warmUps, const std::function<void()>& step) {
-  return benchtiming::Time(runs, step, warmUps);
-}
+// One timed run with nothing warmed up, for steps too slow to repeat.
+TTiming Once(const std::function<void()>& step) { return Time(1, step, 0); }
 
 void Print(const std::string& name, const TTiming& t, double yardstick = 0) {
   std::printf("%-48s median %9.3f ms  min %9.3f  max %9.3f", name.c_str(), t.Median, t.Min, t.Max);
@@ -163,12 +163,11 @@ void BenchmarkDrag(int steps) {
 
   const ui::TBitmap32 bitmap(626, 450);
   HDC canvas = form->pbDrawingArea->Canvas();
-  const TTiming bare =
-      Time(steps, 5, [&] { BitBlt(canvas, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
+  const TTiming bare = Time(steps, [&] { BitBlt(canvas, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
   Print("bare copy of a 626 x 450 bitmap", bare);
   Print("drag step changing X and Y", Summary(ms), bare.Median);
-  Print("preview paint pass", Time(steps, 5, [&] { form->RepaintPreview(); }), bare.Median);
-  Print("object list repaint", Time(steps, 5, [&] { form->lbObjects->Repaint(); }), bare.Median);
+  Print("preview paint pass", Time(steps, [&] { form->RepaintPreview(); }), bare.Median);
+  Print("object list repaint", Time(steps, [&] { form->lbObjects->Repaint(); }), bare.Median);
   form->DestroyHandle();
 }
 
@@ -179,22 +178,22 @@ void BenchmarkOpen(const std::vector<int>& counts) {
     WriteLargeLayout(file, count);
     const std::string n = std::to_string(count);
     // The share of the file itself: read into a configuration, no window involved.
-    Print("read a layout of " + n + " objects", Time(1, 0, [&] {
+    Print("read a layout of " + n + " objects", Once([&] {
             layout::TDisplayObjects objects;
             objects.LoadFromFile(file);
           }));
     auto form = ShownEditor();
-    Print("open a full view of " + n + " objects", Time(1, 0, [&] {
+    Print("open a full view of " + n + " objects", Once([&] {
             form->OpenFile(file);
             PumpPending();
           }));
     if (form->lbObjects->Count() != count)
       std::fprintf(stderr, "the list holds %d rows\n", form->lbObjects->Count());
-    Print("switch to the compact view", Time(1, 0, [&] {
+    Print("switch to the compact view", Once([&] {
             form->rbCompact->SetChecked(true);
             PumpPending();
           }));
-    Print("switch back to the " + n + " objects", Time(1, 0, [&] {
+    Print("switch back to the " + n + " objects", Once([&] {
             form->rbFull->SetChecked(true);
             PumpPending();
           }));
