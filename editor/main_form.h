@@ -155,7 +155,8 @@ class TNimbrelEditorForm : public ui::TForm {
                    std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& Inputs,
                    TFreeAreaWalk& Walk);
   void TileBackground(HDC Canvas);
-  // Forgets the decoded pictures of the loaded module (they are decoded again on use).
+  // Forgets the decoded pictures of the loaded module (they are decoded again on use),
+  // and so which rows of the object list are known to show them.
   void DropSkinPictures();
 
   TSkinColors FSkinColors;
