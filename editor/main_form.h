@@ -126,7 +126,8 @@ class TNimbrelEditorForm : public ui::TForm {
   // The preview: its paint pass, the skin's picture module and colours, and the
   // handlers of the preview's own controls.
   void RepaintPreview();
-  std::int16_t LoadGraphModule(const std::wstring& FileName);  // 0 when loaded and signed, else 11
+  // kGraphModuleLoaded, kGraphModuleMissing or kGraphModulePathTooLong (skin_module.h).
+  std::int16_t LoadGraphModule(const std::wstring& FileName);
   void LoadSkinColors(const std::wstring& FileName);
   // Fills Picture with the module's picture Id (or the fallback picture); leaves it as it
   // was when no module is loaded.
@@ -155,7 +156,8 @@ class TNimbrelEditorForm : public ui::TForm {
                    std::int32_t Offset, const layout::TRect& Contact, const TLayoutInputs& Inputs,
                    TFreeAreaWalk& Walk);
   void TileBackground(HDC Canvas);
-  // Forgets the decoded pictures of the loaded module (they are decoded again on use).
+  // Forgets the decoded pictures of the loaded module (they are decoded again on use),
+  // and so which rows of the object list are known to show them.
   void DropSkinPictures();
 
   TSkinColors FSkinColors;
@@ -233,7 +235,7 @@ class TNimbrelEditorForm : public ui::TForm {
   std::function<std::optional<std::wstring>(bool save)> ChooseFileName = [this](bool save) {
     return ShowFileDialog(save);
   };
-  // LoadGraphModule: 0 when the module is loaded and signed.
+  // LoadGraphModule: kGraphModuleLoaded (0) when the module is loaded and signed.
   std::function<std::int16_t(const std::wstring& fileName)> OpenGraphModule =
       [this](const std::wstring& fileName) { return LoadGraphModule(fileName); };
   // The defaults of the seams above.

@@ -81,14 +81,14 @@ TLayoutInputs TNimbrelEditorForm::PreviewLayoutInputs() const {
 }
 
 void TNimbrelEditorForm::TileBackground(HDC Canvas) {
-  ui::TPicture picture;
-  LoadSkinPicture(picture, BackgroundPictureId);
-  if (picture.Empty()) return;
-  const int w = picture.Width(), h = picture.Height();
+  // The module's picture as decoded once, blended through its kept premultiplied image.
+  const std::optional<ui::TPicture>& picture = SkinPicture(BackgroundPictureId);
+  if (!picture || picture->Empty()) return;
+  const int w = picture->Width(), h = picture->Height();
   ui::TBitmap32& tile = WorkImage(w, h);
   GdiFlush();
   std::fill_n(tile.Bits(), static_cast<std::size_t>(w) * h, 0xFFFFFFu);  // transparent parts show white
-  picture.Draw(tile.Canvas(), {0, 0, w, h});
+  AlphaImage(*picture).Draw(tile.Canvas(), {0, 0, w, h});
   const int width = pbDrawingArea->Width(), height = pbDrawingArea->Height();
   for (int a = 0; a <= width / w; ++a) {
     for (int b = 0; b <= height / h; ++b) BitBlt(Canvas, a * w, b * h, w, h, tile.Canvas(), 0, 0, SRCCOPY);

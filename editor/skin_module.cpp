@@ -78,6 +78,7 @@ void TNimbrelEditorForm::DropSkinPictures() {
     if (picture) FAlphaImages.erase(&*picture);
   }
   FSkinPictures.clear();
+  FDrawnRows.clear();  // the rows' kind icons came from the module
 }
 
 std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring& FileName) {

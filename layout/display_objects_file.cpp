@@ -326,7 +326,7 @@ class TBuiltInViews {
     auto known = views.views_.find(view.Name);
     if (known == views.views_.end()) {
       TDisplayObjectsInternal read(view.Name);
-      if (!TakeViewFromDocument(read, *views.document_)) read.Height = 0;
+      TakeViewFromDocument(read, *views.document_);  // what it cannot give stays new and blank
       known = views.views_.emplace(view.Name, std::move(read)).first;
     }
     view.Height = known->second.Height;

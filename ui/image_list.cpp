@@ -1,13 +1,9 @@
 // Image lists of PNG pictures.
 #include "ui/image_list.h"
 
-#include <algorithm>
-#include <iterator>
-#include <span>
-#include <utility>
-
 #include "ui/form.h"
 #include "ui/loader.h"
+#include "ui/png_stored.h"
 #include "ui/resources.h"
 
 namespace ui {
@@ -46,24 +42,6 @@ bool TImageList::ReadProperty(const TFormProperty& p, TLoader& loader) {
   }
   return true;
 }
-
-namespace {
-
-// The size a PNG file's header gives, without decoding it; none for bytes that do not
-// begin as a PNG file.
-std::optional<std::pair<int, int>> PngSize(std::span<const std::uint8_t> bytes) {
-  static constexpr std::uint8_t kStart[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
-                                            0,    0,   0,   13,  'I',  'H',  'D',  'R'};
-  if (bytes.size() < 24 || !std::equal(std::begin(kStart), std::end(kStart), bytes.begin()))
-    return std::nullopt;
-  auto big = [&](std::size_t at) {
-    return static_cast<int>(std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
-                            std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3]);
-  };
-  return std::pair{big(16), big(20)};
-}
-
-}  // namespace
 
 void TImageList::CreateHandle(TLoader& loader) {
   if (width_ <= 0 || height_ <= 0) loader.Fail(0, MessageText(Name()) + ": image size must be positive");

@@ -21,6 +21,11 @@ bool IsType(std::span<const std::uint8_t> type, std::string_view name) {
                     [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
 }
 
+bool StartsAsPng(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= std::size(kSignature) &&
+         std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
 std::uint32_t Adler32(std::span<const std::uint8_t> data) {
   std::uint32_t a = 1, b = 0;
   for (const std::uint8_t byte : data) {
@@ -100,9 +105,7 @@ bool Unfilter(std::vector<std::uint8_t>& raw, int width, int height) {
 }  // namespace
 
 std::optional<TStoredPng> DecodeStoredPng(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < std::size(kSignature) ||
-      !std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin()))
-    return std::nullopt;
+  if (!StartsAsPng(bytes)) return std::nullopt;
   TStoredPng picture;
   std::vector<std::uint8_t> compressed;
   bool header = false, ended = false;
@@ -144,6 +147,14 @@ std::optional<TStoredPng> DecodeStoredPng(std::span<const std::uint8_t> bytes) {
     }
   }
   return picture;
+}
+
+std::optional<std::pair<int, int>> PngSize(std::span<const std::uint8_t> bytes) {
+  // The signature, then IHDR's length (13) and type, then its width and height.
+  if (bytes.size() < 24 || !StartsAsPng(bytes) || BigEndian(bytes, 8) != 13 ||
+      !IsType(bytes.subspan(12, 4), "IHDR"))
+    return std::nullopt;
+  return std::pair{static_cast<int>(BigEndian(bytes, 16)), static_cast<int>(BigEndian(bytes, 20))};
 }
 
 }  // namespace ui

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -20,5 +21,9 @@ struct TStoredPng {
 // holds only stored blocks; nothing for any other PNG (left to a full decoder) and for
 // bytes that are damaged or end early. Chunk checksums are not checked.
 std::optional<TStoredPng> DecodeStoredPng(std::span<const std::uint8_t> bytes);
+
+// The width and height that a PNG file's header gives, for any PNG, without decoding it;
+// none for bytes that do not begin as a PNG file.
+std::optional<std::pair<int, int>> PngSize(std::span<const std::uint8_t> bytes);
 
 }  // namespace ui

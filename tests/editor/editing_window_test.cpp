@@ -490,6 +490,26 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
+TEST_F(EditorWindow, AnotherPictureModuleDrawsEveryRowAgainAtTheNextApply) {
+  Open();
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  UpdateWindow(form_->Handle());
+  Select(RowOf(L"Avatar"));
+  UpdateWindow(form_->lbObjects->Handle());
+  std::vector<int> drawn;
+  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
+  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
+    drawn.push_back(row);
+    draw(list, row, r, state);
+  };
+  // The kind icons of the rows come from the module: none is known to be shown any more.
+  form_->LoadGraphModule(folder_.File(L"missing.dll"));
+  form_->leWidth->SetText(L"33");
+  EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), 16u);
+  form_->lbObjects->OnDrawItem = draw;
+  ShowWindow(form_->Handle(), SW_HIDE);
+}
+
 TEST_F(EditorWindow, OpeningLeavesNoFurtherPaintOfThePreviewBehind) {
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
