@@ -58,9 +58,6 @@ std::int32_t LookupResourceId(std::wstring_view Name, const TDefines& Defines);
 // Texts compared as the script's keywords are: without regard to case.
 bool SameKeyword(std::wstring_view a, std::wstring_view b);
 
-// The longest resource name a module can hold: its length is stored in 16 bits.
-inline constexpr std::size_t kMaxResourceNameLength = 0xFFFF;
-
 // A name or path as a log line quotes it: a long one keeps its first and last
 // kLogQuoteEnds characters around "…". The log wraps each line as one unbroken
 // text, which takes time with the square of its length.

@@ -96,10 +96,7 @@ struct TSources {
 class TScriptCompiler {
  public:
   TScriptCompiler(const TBuildContext& context, resupdate::TResUpdateHandle* handle, TSources& sources)
-      : context_(context),
-        handle_(handle),
-        sources_(sources),
-        filesFolder_(JoinPath(context.ProgramFolder, kFilesFolder)) {}
+      : context_(context), handle_(handle), sources_(sources) {}
   TScriptCompiler(const TScriptCompiler&) = delete;
   TScriptCompiler& operator=(const TScriptCompiler&) = delete;
 
@@ -116,7 +113,6 @@ class TScriptCompiler {
   const TBuildContext& context_;
   resupdate::TResUpdateHandle* handle_;
   TSources& sources_;
-  const std::wstring filesFolder_;
   int LineState = lsOutside;
   TDefines Defines;
   TStringTable Strings;
@@ -195,9 +191,9 @@ void TScriptCompiler::FileLine(std::wstring_view tok1, std::wstring_view tok3, b
   if (!AcceptFileName(tok3)) return;
   const std::int32_t id = LookupResourceId(tok1, Defines);
   const bool byId = id >= 1 && id <= 0xFFFF;
-  if (!byId && tok1.size() > kMaxResourceNameLength) {
+  if (!byId && tok1.size() > resupdate::kMaxNameLength) {
     context_.Log(L"resource name " + Quoted(tok1) + L" is longer than " +
-                 std::to_wstring(kMaxResourceNameLength) + L" characters, not stored !");
+                 std::to_wstring(resupdate::kMaxNameLength) + L" characters, not stored !");
     return;
   }
   // Read first: a name whose file lies outside Files or is no disk file is refused
@@ -219,7 +215,7 @@ void TScriptCompiler::FileLine(std::wstring_view tok1, std::wstring_view tok3, b
   context_.UsedFiles->emplace_back(tok3);
   const std::wstring& fileName = context_.UsedFiles->back();
 
-  const std::wstring filePath = JoinPath(filesFolder_, fileName);
+  const std::wstring filePath = JoinPath(sources_.Files.Path(), fileName);
   if (read == TSourceStatus::Missing) {
     context_.Log(L"file " + Quoted(filePath) + L" not found");
     return;

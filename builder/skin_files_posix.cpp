@@ -15,6 +15,7 @@
 
 #include "builder/skin_files.h"
 #include "common/file_system.h"
+#include "common/owned_handle.h"
 #include "common/text_codec.h"
 
 namespace builder {
@@ -62,20 +63,6 @@ std::wstring FinalPathOf(int fd, const std::string& native) {
     return common::Utf8ToWide(std::string_view(target.data(), static_cast<std::size_t>(got)));
   return RealPath(native);
 }
-
-class TOwnedFd {
- public:
-  explicit TOwnedFd(int fd) : fd_(fd) {}
-  ~TOwnedFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  TOwnedFd(const TOwnedFd&) = delete;
-  TOwnedFd& operator=(const TOwnedFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 
@@ -138,23 +125,23 @@ TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_vi
   const std::wstring path = folder.Path() + NormalizedName(name);
   const std::string native = NativePath(path);
   // Without blocking: a pipe with no writer would hold the open for ever.
-  const TOwnedFd file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (file.get() < 0) {
+  const common::FileDescriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (file.Get() < 0) {
     const int error = errno;
     return FileExists(path) ? Fail(Win32CodeOfErrno(error)) : TSourceStatus::Missing;
   }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) return Fail(Win32CodeOfErrno(errno));
+  if (::fstat(file.Get(), &info) != 0) return Fail(Win32CodeOfErrno(errno));
   if (S_ISDIR(info.st_mode)) return TSourceStatus::Missing;
   if (!S_ISREG(info.st_mode)) return TSourceStatus::NotDiskFile;
-  if (!folder.Holds(FinalPathOf(file.get(), native))) return TSourceStatus::Outside;
+  if (!folder.Holds(FinalPathOf(file.Get(), native))) return TSourceStatus::Outside;
   // Others may read it meanwhile, as the share mode of common::File says, not write it.
-  if (::flock(file.get(), LOCK_SH | LOCK_NB) != 0) return Fail(Win32CodeOfErrno(errno));
+  if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0) return Fail(Win32CodeOfErrno(errno));
   if (info.st_size > 0x7FFFFFFF) return Fail(common::kErrorFileTooLarge);
   const auto total = static_cast<std::size_t>(info.st_size);
   std::uint8_t* at = Reserve(total);
   for (std::size_t done = 0; done < total;) {
-    const ssize_t got = ::read(file.get(), at + done, total - done);
+    const ssize_t got = ::read(file.Get(), at + done, total - done);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return Fail(Win32CodeOfErrno(errno));
     if (got == 0) return Fail(common::kErrorHandleEof);

@@ -6,30 +6,16 @@
 #include <vector>
 
 #include "builder/skin_files.h"
+#include "common/owned_handle.h"
 
 namespace builder {
 namespace {
 
-class TOwnedHandle {
- public:
-  explicit TOwnedHandle(HANDLE handle) : handle_(handle) {}
-  ~TOwnedHandle() {
-    if (*this) CloseHandle(handle_);
-  }
-  TOwnedHandle(const TOwnedHandle&) = delete;
-  TOwnedHandle& operator=(const TOwnedHandle&) = delete;
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE get() const { return handle_; }
-
- private:
-  HANDLE handle_;
-};
-
 // Opens a file or folder only to ask what it is; no share mode stands in anyone's way.
-TOwnedHandle OpenForQuery(const std::wstring& path) {
-  return TOwnedHandle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+common::FileHandle OpenForQuery(const std::wstring& path) {
+  return common::FileHandle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 using NtQueryObjectFunction = LONG(NTAPI*)(HANDLE, int, void*, ULONG, ULONG*);
@@ -109,9 +95,9 @@ bool CopyFileReplacing(const std::wstring& from, const std::wstring& to) {
 bool DeleteFileAt(const std::wstring& path) { return DeleteFileW(path.c_str()) != FALSE; }
 
 TResolvedFolder::TResolvedFolder(std::wstring path) : path_(std::move(path)) {
-  const TOwnedHandle folder = OpenForQuery(path_);
-  if (!folder) return;
-  final_ = FinalPathOf(folder.get());
+  const common::FileHandle folder = OpenForQuery(path_);
+  if (!folder.Valid()) return;
+  final_ = FinalPathOf(folder.Get());
   // Only a volume's root ends with a separator.
   if (!final_.empty() && final_.back() == L'\\') final_.pop_back();
 }
@@ -121,24 +107,24 @@ TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_vi
   error_ = 0;
   if (IsDeviceName(name)) return TSourceStatus::NotDiskFile;
   const std::wstring path = folder.Path() + NormalizedName(name);
-  const TOwnedHandle file(
+  const common::FileHandle file(
       CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file) {
+  if (!file.Valid()) {
     // The error path alone asks whether the name is there at all.
     const DWORD error = GetLastError();
     return FileExists(path) ? Fail(error) : TSourceStatus::Missing;
   }
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return TSourceStatus::NotDiskFile;
-  if (!folder.Holds(FinalPathOf(file.get()))) return TSourceStatus::Outside;
+  if (GetFileType(file.Get()) != FILE_TYPE_DISK) return TSourceStatus::NotDiskFile;
+  if (!folder.Holds(FinalPathOf(file.Get()))) return TSourceStatus::Outside;
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.get(), &size)) return Fail(GetLastError());
+  if (!GetFileSizeEx(file.Get(), &size)) return Fail(GetLastError());
   // The updater takes 32-bit sizes, and a module holds less than 2 GB.
   if (size.QuadPart > 0x7FFFFFFF) return Fail(ERROR_FILE_TOO_LARGE);
   const DWORD total = static_cast<DWORD>(size.QuadPart);
   std::uint8_t* at = Reserve(total);
   for (DWORD done = 0; done < total;) {
     DWORD got = 0;
-    if (!ReadFile(file.get(), at + done, total - done, &got, nullptr)) return Fail(GetLastError());
+    if (!ReadFile(file.Get(), at + done, total - done, &got, nullptr)) return Fail(GetLastError());
     if (got == 0) return Fail(ERROR_HANDLE_EOF);
     done += got;
   }
@@ -174,10 +160,10 @@ TPathKind InspectPath(const TResolvedFolder& folder, std::wstring_view name) {
     deepest = path;
     path.push_back(L'\\');
   }
-  const TOwnedHandle opened = OpenForQuery(deepest.empty() ? folder.Path() : deepest);
-  if (!opened) return TPathKind::Missing;
-  if (!deepest.empty() && GetFileType(opened.get()) != FILE_TYPE_DISK) return TPathKind::NotDiskFile;
-  if (FinalPathOf(opened.get()) != expected) return TPathKind::Linked;
+  const common::FileHandle opened = OpenForQuery(deepest.empty() ? folder.Path() : deepest);
+  if (!opened.Valid()) return TPathKind::Missing;
+  if (!deepest.empty() && GetFileType(opened.Get()) != FILE_TYPE_DISK) return TPathKind::NotDiskFile;
+  if (FinalPathOf(opened.Get()) != expected) return TPathKind::Linked;
   return missing ? TPathKind::Missing : TPathKind::Plain;
 }
 

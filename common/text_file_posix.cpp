@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/owned_handle.h"
 #include "common/text_codec.h"
 #include "common/text_file.h"
 
@@ -16,26 +17,6 @@ namespace {
 std::string NativeName(const std::wstring& fileName) { return WideToUtf8(fileName); }
 
 std::wstring SystemReason(int error) { return Utf8ToWide(std::strerror(error)); }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { Close(); }
-
-  bool Valid() const { return fd_ >= 0; }
-  int Get() const { return fd_; }
-  bool Close() {
-    if (!Valid()) return true;
-    const bool closed = ::close(fd_) == 0;
-    fd_ = -1;
-    return closed;
-  }
-
- private:
-  int fd_;
-};
 
 }  // namespace
 

@@ -5,36 +5,11 @@
 #include <string>
 
 #include "common/file_system.h"
+#include "common/owned_handle.h"
 #include "common/text_file.h"
 
 namespace common {
-namespace {
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { Close(); }
-
-  bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  bool Close() {
-    if (!Valid()) return true;
-    const bool closed = CloseHandle(handle_) != FALSE;
-    handle_ = INVALID_HANDLE_VALUE;
-    return closed;
-  }
-  void Reset(HANDLE handle) {
-    Close();
-    handle_ = handle;
-  }
-
- private:
-  HANDLE handle_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 std::wstring FullFileName(const std::wstring& fileName) {
   const DWORD needed = GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);

@@ -22,7 +22,8 @@ struct TResChildIndex {
   };
   // In list order: names equal but for case stand in the order the list has them. The
   // keys view the children's own names, which never change.
-  std::multimap<std::wstring_view, TResItem*, NameOrder> named;
+  using NamedChildren = std::multimap<std::wstring_view, TResItem*, NameOrder>;
+  NamedChildren named;
   // A list read from a file with its names in another order keeps them unindexed; they
   // are walked, and `lastNamed` tells where the numeric ones begin.
   bool namesInOrder = true;
@@ -319,8 +320,7 @@ TResChildIndex* IndexOf(TResItem& dir) {
 
 // The link that holds the named child at `at` (in an index whose names are in order), or
 // the link behind the last named child for end().
-TResLink& NamedLinkAt(TResItem& dir, TResChildIndex& index,
-                      std::multimap<std::wstring_view, TResItem*>::iterator at) {
+TResLink& NamedLinkAt(TResItem& dir, TResChildIndex& index, TResChildIndex::NamedChildren::iterator at) {
   return at != index.named.begin() ? std::prev(at)->second->Next : dir.FirstChild;
 }
 
