@@ -144,10 +144,22 @@ class KeptError {
 }  // namespace
 
 FileReplacement::~FileReplacement() {
-  if (temporary_.empty()) return;
   KeptError kept;
-  output_.Close();
-  detail::RemoveTemporary(temporary_);
+  if (!temporary_.empty()) {
+    output_.Close();
+    detail::RemoveTemporary(temporary_);
+  }
+  ReleaseClaim();
+}
+
+bool FileReplacement::Claim() {
+  ReleaseClaim();
+  return detail::ClaimFile(target_.path, claim_);
+}
+
+void FileReplacement::ReleaseClaim() {
+  if (claim_ != 0) detail::ReleaseClaim(claim_);
+  claim_ = 0;
 }
 
 bool FileReplacement::Inspect(std::wstring_view path) { return detail::InspectReplacedFile(path, target_); }
@@ -174,6 +186,7 @@ bool FileReplacement::Commit(bool flush, File* held) {
   temporary_.clear();
   // Only now may others have the file: until the rename they would have read the old content.
   if (held) held->Close();
+  ReleaseClaim();
   return true;
 }
 

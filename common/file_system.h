@@ -143,12 +143,20 @@ class FileReplacement {
   bool Begin();
   // Inspect and Begin.
   bool Begin(std::wstring_view path);
+  // Keeps every other claim of the inspected file out, in this process or another, until
+  // this replacement is committed or dropped; false (kErrorSharingViolation) while
+  // another holds one. It covers the moment before the rename in which Commit must close
+  // `held` where the system cannot replace an open file: otherwise another updater could
+  // open the old content right then and later write it back, losing this one's. A file
+  // held without sharing keeps everyone out at all other times.
+  bool Claim();
   File& Output() { return output_; }
   // Makes the completed output the file's content; with `flush`, only once it is on the
   // disk. `held` is the caller's own handle on the file, if it has one: opened without
   // sharing, it keeps others out until the new content is in place and is closed by then
-  // (just before, where the system cannot replace an open file). Anyone else who holds the
-  // file open must have let it go. False (last error set): the file is as it was.
+  // (just before, where the system cannot replace an open file: Claim covers that moment).
+  // Anyone else who holds the file open must have let it go. False (last error set): the
+  // file is as it was.
   bool Commit(bool flush, File* held = nullptr);
 
   // What is known of the file to replace.
@@ -163,9 +171,12 @@ class FileReplacement {
  private:
   bool CommitInPlace(bool flush, File* held);
 
+  void ReleaseClaim();
+
   Target target_;
   std::wstring temporary_;
   File output_;
+  std::intptr_t claim_ = 0;  // the system's lock object, where the system needs one
 };
 
 // FileReplacement with the given bytes, flushed to the disk.
@@ -192,6 +203,10 @@ bool MappableSize(const File& file, std::size_t& size);
 bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target);
 bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& target);
 bool RemoveTemporary(const std::wstring& path);
+// FileReplacement's claim: a lock named after the file, or nothing where an open file
+// can be renamed over (0 then stands for a claim that holds).
+bool ClaimFile(const std::wstring& path, std::intptr_t& claim);
+void ReleaseClaim(std::intptr_t claim);
 }  // namespace detail
 
 }  // namespace common

@@ -271,6 +271,14 @@ bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& ta
 
 bool RemoveTemporary(const std::wstring& path) { return RemoveFile(path); }
 
+// The held file's own lock lasts until the rename: there is no moment to cover.
+bool ClaimFile(const std::wstring&, std::intptr_t& claim) {
+  claim = 0;
+  return true;
+}
+
+void ReleaseClaim(std::intptr_t) {}
+
 }  // namespace detail
 
 std::wstring SystemErrorText(std::uint32_t code) {

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <cwchar>
+#include <iterator>
+
 #include "file_system.h"
 #include "text_file.h"
 
@@ -198,6 +201,38 @@ bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& ta
 bool RemoveTemporary(const std::wstring& path) {
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileW(path.c_str()) != 0;
+}
+
+// One count to take, in a semaphore named after the file: unlike a mutex it belongs to no
+// thread, so an update may end on another thread than it began. The name is the full path
+// in capitals (the file system ignores case), hashed to fit the system's limit on names.
+bool ClaimFile(const std::wstring& path, std::intptr_t& claim) {
+  claim = 0;
+  std::wstring upper = path;
+  if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a over the code units
+  for (const wchar_t unit : upper) {
+    hash ^= static_cast<std::uint16_t>(unit);
+    hash *= 1099511628211ull;
+  }
+  wchar_t name[64];
+  swprintf(name, std::size(name), L"Local\\FileReplacementClaim-%016llx",
+           static_cast<unsigned long long>(hash));
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name);
+  if (semaphore == nullptr) return false;
+  if (WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
+    CloseHandle(semaphore);
+    ::SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
+  claim = reinterpret_cast<std::intptr_t>(semaphore);
+  return true;
+}
+
+void ReleaseClaim(std::intptr_t claim) {
+  HANDLE semaphore = AsHandle(claim);
+  ReleaseSemaphore(semaphore, 1, nullptr);
+  CloseHandle(semaphore);
 }
 
 }  // namespace detail

@@ -54,7 +54,7 @@ struct TIconIdSet {
 // Members are released in reverse order: the tree first, then the spill file, the view
 // and the module file.
 struct TResUpdateHandle {
-  common::FileReplacement Replacement;  // knows the module's full name from Begin on
+  common::FileReplacement Replacement;  // knows the module's full name and holds its claim from Begin on
   common::File FileHandle;
   common::FileView View;
   TResSpill Spill;

@@ -591,8 +591,9 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
     }
     auto h = std::make_unique<TResUpdateHandle>();
     // The name is resolved now, so that End writes this module wherever the current folder
-    // has moved by then.
-    if (h->Replacement.Inspect(FileName))
+    // has moved by then. The claim keeps other updates out until End has put the new
+    // content in place, also in the moment when the module itself is no longer held.
+    if (h->Replacement.Inspect(FileName) && h->Replacement.Claim())
       h->FileHandle = OpenFileWide(h->Replacement.TargetPath().c_str(), true, false);
     if (h->FileHandle) h->View = common::FileView::Map(h->FileHandle);
     if (!h->View) {

@@ -12,7 +12,9 @@
 #include "common/file_system.h"
 #include "tests/resupdate/test_support.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -107,6 +109,30 @@ TEST_F(ModuleFileTest, UpdatesFromTwoThreadsAreNeverLost) {
   ExpectExactlyWritten(module, runs);
   EXPECT_TRUE(LeftoverTempFiles().empty());
 }
+
+#ifdef _WIN32
+// The system cannot rename over an open file, so an update lets go of the module just
+// before its new content takes the module's place. Another update that began right then
+// read the old content and wrote it back later, losing the first one's; the claim keeps
+// it out, whatever spelling of the module's name it uses.
+TEST_F(ModuleFileTest, AClaimKeepsOtherUpdatesOutUntilTheNewContentIsInPlace) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  common::FileReplacement first;
+  ASSERT_TRUE(first.Begin(W(module)));
+  ASSERT_TRUE(first.Claim());
+  std::wstring otherSpelling = W(module);
+  CharUpperBuffW(otherSpelling.data(), static_cast<DWORD>(otherSpelling.size()));
+  EXPECT_EQ(BeginResourceUpdate(otherSpelling.c_str(), kResFalse), nullptr);
+  EXPECT_EQ(common::GetLastError(), common::kErrorSharingViolation);
+
+  const Bytes content = TemplateModule();
+  ASSERT_TRUE(first.Output().Write(content.data(), content.size()));
+  ASSERT_TRUE(first.Commit(true));
+  TResUpdateHandle* h = BeginResourceUpdate(otherSpelling.c_str(), kResFalse);
+  ASSERT_NE(h, nullptr) << "last error " << common::GetLastError();
+  EXPECT_EQ(EndResourceUpdate(h, kResTrue), kResTrue);
+}
+#endif
 
 #ifndef _WIN32
 TEST_F(ModuleFileTest, UpdatesFromTwoProcessesAreNeverLost) {
