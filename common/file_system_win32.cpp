@@ -1,7 +1,6 @@
 #include <windows.h>
 
-#include <cwchar>
-#include <iterator>
+#include <string>
 
 #include "file_system.h"
 #include "text_file.h"
@@ -215,10 +214,9 @@ bool ClaimFile(const std::wstring& path, std::intptr_t& claim) {
     hash ^= static_cast<std::uint16_t>(unit);
     hash *= 1099511628211ull;
   }
-  wchar_t name[64];
-  swprintf(name, std::size(name), L"Local\\FileReplacementClaim-%016llx",
-           static_cast<unsigned long long>(hash));
-  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name);
+  std::wstring name = L"Local\\FileReplacementClaim-";
+  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(L"0123456789abcdef"[(hash >> shift) & 0xF]);
+  HANDLE semaphore = CreateSemaphoreW(nullptr, 1, 1, name.c_str());
   if (semaphore == nullptr) return false;
   if (WaitForSingleObject(semaphore, 0) != WAIT_OBJECT_0) {
     CloseHandle(semaphore);
