@@ -207,8 +207,11 @@ bool RemoveTemporary(const std::wstring& path) {
 // in capitals (the file system ignores case), hashed to fit the system's limit on names.
 bool ClaimFile(const std::wstring& path, std::intptr_t& claim) {
   claim = 0;
+  // Kernel32's own mapping: the builder's command line loads no window library.
   std::wstring upper = path;
-  if (!upper.empty()) CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  if (!upper.empty())
+    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, path.c_str(), static_cast<int>(path.size()), upper.data(),
+                 static_cast<int>(upper.size()));
   std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a over the code units
   for (const wchar_t unit : upper) {
     hash ^= static_cast<std::uint16_t>(unit);
