@@ -1,5 +1,6 @@
 #include "builder/builder_form.h"
 
+#include "builder/used_files.h"
 #include "ui/application.h"
 
 namespace builder {

@@ -3,10 +3,53 @@
 #include <cwctype>
 #include <stdexcept>
 
+#include "builder/log_lines.h"
+#include "builder/resupdate/name_order.h"
+#include "common/file_system.h"
 #include "common/int_conversion.h"
 #include "common/text_codec.h"
+#include "common/text_file.h"
 
 namespace builder {
+
+namespace {
+
+constexpr std::uint32_t kRtString = 6;
+constexpr std::uint32_t kRtRcData = 10;
+const wchar_t* const kDefine = L"#define";
+const wchar_t* const kStringTable = L"STRINGTABLE";
+const wchar_t* const kBegin = L"BEGIN";
+const wchar_t* const kEnd = L"END";
+const wchar_t* const kIcon = L"ICON";
+const wchar_t* const kRcData = L"RCDATA";
+const wchar_t* const kComment = L"//";
+// The longest path the system opens: a longer file name can name no file.
+constexpr std::size_t kMaxPathLength = 32767;
+
+enum TLineState { lsOutside = 0, lsString = 1, lsRcData = 2, lsIcon = 3, lsDefine = 4 };
+
+std::wstring_view Trim(std::wstring_view line) {
+  std::size_t first = 0, last = line.size();
+  while (first < last && line[first] <= L' ') ++first;
+  while (last > first && line[last - 1] <= L' ') --last;
+  return line.substr(first, last - first);
+}
+
+// Each pair of backslashes, searched from the left and not overlapping, becomes one;
+// the result is the text itself when it holds no pair, else kept in `storage`.
+std::wstring_view CollapseDoubledBackslashes(std::wstring_view text, std::wstring& storage) {
+  if (text.find(L"\\\\") == std::wstring_view::npos) return text;
+  std::wstring collapsed;
+  collapsed.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    collapsed.push_back(text[i]);
+    if (text[i] == L'\\' && i + 1 < text.size() && text[i + 1] == L'\\') ++i;
+  }
+  storage = std::move(collapsed);
+  return storage;
+}
+
+}  // namespace
 
 const TCharSet& Separators() {
   static const TCharSet set = [] {
@@ -110,20 +153,6 @@ bool SameKeyword(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
-std::wstring ShortenForLog(std::wstring_view text) {
-  if (text.size() <= 2 * kLogQuoteEnds + 1) return std::wstring(text);
-  const auto isHigh = [](wchar_t c) { return (static_cast<char16_t>(c) & 0xFC00) == 0xD800; };
-  const auto isLow = [](wchar_t c) { return (static_cast<char16_t>(c) & 0xFC00) == 0xDC00; };
-  // A cut never splits a surrogate pair.
-  std::size_t head = kLogQuoteEnds, tail = text.size() - kLogQuoteEnds;
-  if (isHigh(text[head - 1])) --head;
-  if (isLow(text[tail])) ++tail;
-  std::wstring shortened(text.substr(0, head));
-  shortened += L'\u2026';
-  shortened += text.substr(tail);
-  return shortened;
-}
-
 bool IsNameInsideFolder(std::wstring_view name) {
   if (name.empty() || name.front() == L'\\' || name.front() == L'/') return false;
   if (name.find(L':') != std::wstring_view::npos) return false;
@@ -175,6 +204,130 @@ std::vector<TStringTable::TBlock> TStringTable::Blocks() const {
     blocks.push_back(std::move(block));
   }
   return blocks;
+}
+
+void TScriptCompiler::ProcessLine(std::wstring_view rawLine) {
+  // Every part of a line is a view into the script's text, copied only where it is
+  // kept: a large script is not copied line by line, token by token.
+  const std::wstring_view line = Trim(rawLine.substr(0, rawLine.find(kComment)));
+
+  std::wstring_view tok1, tok2, quotedTok3;
+  int start = 1, end = 1;
+  NextToken(start, end, line, tok1);
+  if (LineState != lsString) {
+    start = end + 1;
+    NextToken(start, end, line, tok2);
+  }
+  start = end + 1;
+  NextToken(start, end, line, quotedTok3);
+  std::wstring unquoted, collapsed;
+  const std::wstring_view tok3 =
+      CollapseDoubledBackslashes(UnquoteToken(quotedTok3, L'"', unquoted), collapsed);
+
+  if (SameKeyword(tok1, kDefine))
+    LineState = lsDefine;
+  else if (SameKeyword(line, kStringTable))
+    LineState = lsOutside;
+  else if (SameKeyword(line, kBegin))
+    LineState = lsString;
+  else if (SameKeyword(line, kEnd))
+    LineState = lsOutside;
+  else if (SameKeyword(tok2, kRcData))
+    LineState = lsRcData;
+  else if (SameKeyword(tok2, kIcon))
+    LineState = lsIcon;
+
+  switch (LineState) {
+    case lsString:
+      if (!tok1.empty() && !tok3.empty() && !Strings.Add(tok3)) {
+        const std::uint32_t id = Strings.NextId() - 1;
+        if (id >= TStringTable::kMaxId)
+          context_.Log(L"string " + std::to_wstring(id + 1) +
+                       L" lies beyond the last string id, not stored !");
+        else
+          context_.Log(L"string " + std::to_wstring(id) + L" is longer than 65535 characters, not stored !");
+      }
+      break;
+    case lsRcData:
+      if (!tok1.empty() && !tok3.empty() && tok2 == kRcData) FileLine(tok1, tok3, false);
+      break;
+    case lsIcon:
+      if (!tok1.empty() && !tok3.empty() && tok2 == kIcon) FileLine(tok1, tok3, true);
+      break;
+    case lsDefine:
+      if (!tok2.empty() && !tok3.empty()) Defines.Add(tok2, ScriptInteger(tok3));
+      break;
+    default:
+      break;
+  }
+}
+
+bool TScriptCompiler::AcceptFileName(std::wstring_view tok3) const {
+  if (tok3.size() > kMaxPathLength) {
+    context_.Log(L"file " + Quoted(tok3) + L" is longer than " + std::to_wstring(kMaxPathLength) +
+                 L" characters, not used !");
+    return false;
+  }
+  if (!IsNameInsideFolder(tok3)) {
+    context_.Log(OutsideFolderLine(tok3));
+    return false;
+  }
+  return true;
+}
+
+void TScriptCompiler::FileLine(std::wstring_view tok1, std::wstring_view tok3, bool icon) {
+  if (!AcceptFileName(tok3)) return;
+  const std::int32_t id = LookupResourceId(tok1, Defines);
+  const bool byId = id >= 1 && id <= 0xFFFF;
+  if (!byId && tok1.size() > resupdate::kMaxNameLength) {
+    context_.Log(L"resource name " + Quoted(tok1) + L" is longer than " +
+                 std::to_wstring(resupdate::kMaxNameLength) + L" characters, not stored !");
+    return;
+  }
+  // Read first: a name whose file lies outside Files or is no disk file is refused
+  // before anything else is said or listed for it.
+  const TSourceStatus read = sources_.Reader.Read(sources_.Files, tok3);
+  if (read == TSourceStatus::Outside || read == TSourceStatus::NotDiskFile) {
+    context_.Log(read == TSourceStatus::Outside ? OutsideFolderLine(tok3) : NotDiskFileLine(tok3));
+    return;
+  }
+  // Stored in capitals, the name is found under any case it is asked for in: the
+  // system's loader upper-cases the name it looks for.
+  std::wstring resourceName;
+  if (!byId) {
+    context_.Log(L"resource id " + Quoted(tok1) + L" not found, write as string id !");
+    resourceName = resupdate::UpperCaseName(tok1);
+  }
+  const wchar_t* name =
+      byId ? resupdate::ResourceIdArg(static_cast<std::uint32_t>(id)) : resourceName.c_str();
+  context_.UsedFiles->emplace_back(tok3);
+  const std::wstring& fileName = context_.UsedFiles->back();
+
+  const std::wstring filePath = JoinPath(sources_.Files.Path(), fileName);
+  if (read == TSourceStatus::Missing) {
+    context_.Log(L"file " + Quoted(filePath) + L" not found");
+    return;
+  }
+  if (read == TSourceStatus::Failed)
+    throw common::FileOpenError(filePath, common::SystemErrorText(sources_.Reader.Error()));
+  const std::span<const std::uint8_t> bytes = sources_.Reader.Bytes();
+  if (icon) {
+    const std::int32_t code = context_.Updater->LoadIconGroup(handle_, name, bytes);
+    if (code != 0)
+      ReportError(L"cannot store the icon " + Quoted(fileName), static_cast<std::uint32_t>(code));
+    return;
+  }
+  if (!context_.Updater->Update(handle_, kRtRcData, name, bytes.empty() ? nullptr : bytes.data(),
+                                static_cast<std::uint32_t>(bytes.size())))
+    ReportError(L"cannot store " + Quoted(fileName), common::GetLastError());
+}
+
+void TScriptCompiler::StoreStrings() {
+  for (const TStringTable::TBlock& block : Strings.Blocks()) {
+    if (!context_.Updater->Update(handle_, kRtString, resupdate::ResourceIdArg(block.Name),
+                                  block.Bytes.data(), static_cast<std::uint32_t>(block.Bytes.size())))
+      ReportError(L"cannot store the string table", common::GetLastError());
+  }
 }
 
 }  // namespace builder

@@ -1,6 +1,7 @@
 #pragma once
-// The pieces of the resource-script subset: tokens, definitions, the string table and
-// the check that keeps a script's file names inside the skin's Files folder.
+// The resource-script subset: tokens, definitions, the string table, the check that keeps
+// a script's file names inside the skin's Files folder, and the compiler that turns a
+// script's lines into one open update.
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "builder/skin_build.h"
+#include "builder/skin_files.h"
 
 namespace builder {
 
@@ -58,12 +62,6 @@ std::int32_t LookupResourceId(std::wstring_view Name, const TDefines& Defines);
 // Texts compared as the script's keywords are: without regard to case.
 bool SameKeyword(std::wstring_view a, std::wstring_view b);
 
-// A name or path as a log line quotes it: a long one keeps its first and last
-// kLogQuoteEnds characters around "…". The log wraps each line as one unbroken
-// text, which takes time with the square of its length.
-inline constexpr std::size_t kLogQuoteEnds = 120;
-std::wstring ShortenForLog(std::wstring_view text);
-
 // Whether a file name from a script stays inside the folder it is relative to: not
 // absolute or rooted, no drive or stream colon, and no ".." that climbs above its start.
 bool IsNameInsideFolder(std::wstring_view name);
@@ -91,6 +89,39 @@ class TStringTable {
 
  private:
   std::vector<std::wstring> strings_;
+};
+
+// Where the files that scripts name are read from, shared by the scripts of a build.
+struct TSources {
+  explicit TSources(const std::wstring& programFolder) : Files(JoinPath(programFolder, kFilesFolder)) {}
+  TResolvedFolder Files;
+  TSourceReader Reader;
+};
+
+// One script compiled into one open update.
+class TScriptCompiler {
+ public:
+  TScriptCompiler(const TBuildContext& context, resupdate::TResUpdateHandle* handle, TSources& sources)
+      : context_(context), handle_(handle), sources_(sources) {}
+  TScriptCompiler(const TScriptCompiler&) = delete;
+  TScriptCompiler& operator=(const TScriptCompiler&) = delete;
+
+  void ProcessLine(std::wstring_view rawLine);
+  void StoreStrings();
+
+ private:
+  void ReportError(const std::wstring& what, std::uint32_t code) const {
+    context_.Log(what + L": " + (code ? common::SystemErrorText(code) : std::wstring(L"unknown error")));
+  }
+  void FileLine(std::wstring_view tok1, std::wstring_view tok3, bool icon);
+  bool AcceptFileName(std::wstring_view tok3) const;
+
+  const TBuildContext& context_;
+  resupdate::TResUpdateHandle* handle_;
+  TSources& sources_;
+  int LineState = 0;  // a TLineState
+  TDefines Defines;
+  TStringTable Strings;
 };
 
 }  // namespace builder

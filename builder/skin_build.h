@@ -49,25 +49,10 @@ struct TBuildContext {
 // when a found file cannot be read; the remaining scripts are then not built.
 void Build(const TBuildContext& Context, bool UsedMode);
 
-// The used-files mode: Build with UsedMode, then every used file is moved from Files
-// to UsedFiles, each deleted only after a good copy.
-void RunUsedFilesMode(const TBuildContext& Context);
-// The move alone: names outside Files are refused, failures leave the file in Files,
-// and nothing reached through a link in Files or UsedFiles is copied or deleted.
-void MoveUsedFiles(const std::wstring& ProgramFolder, const std::vector<std::wstring>& UsedFiles,
-                   const TLogSink& Log);
-
 // The template module built into the program (type "DLL", name 1); empty when missing.
 std::span<const std::uint8_t> BuiltInTemplateModule();
 
 // Program folder + a name written with backslashes, in the system's form.
 std::wstring JoinPath(const std::wstring& folder, std::wstring_view name);
-
-// The log line for a script's file name that leaves Files.
-std::wstring OutsideFolderLine(std::wstring_view name);
-// The log line for a name that is a device, a pipe or anything else but a disk file.
-std::wstring NotDiskFileLine(std::wstring_view name);
-// The mover's line for a file it leaves because a link leads to it.
-std::wstring LinkedFileLine(std::wstring_view name);
 
 }  // namespace builder

@@ -1,3 +1,4 @@
+#include "builder/log_lines.h"
 #include "builder/script_compiler.h"
 
 #include <gtest/gtest.h>

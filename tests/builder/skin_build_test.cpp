@@ -8,6 +8,7 @@
 
 #include <map>
 
+#include "builder/log_lines.h"
 #include "builder/skin_files.h"
 #include "common/file_system.h"
 #include "common/text_codec.h"

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "builder/log_lines.h"
 #include "builder/skin_files.h"
+#include "builder/used_files.h"
 #include "common/text_codec.h"
 #include "tests/builder/build_test_support.h"
 
