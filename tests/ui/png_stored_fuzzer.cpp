@@ -1,10 +1,11 @@
 // Two checks per input. The bytes as they are, as a skin's picture may hold them: the
 // reader gives a picture whose pixels match its size, or nothing, and reads nothing
-// outside the bytes. Then a valid stored PNG that the bytes describe (size, row filters,
-// pixel bytes, how the stream is cut into blocks and chunks): the reader must give
-// exactly the pixels that a plain decoding of the rows written here gives. Mutated bytes
-// of a real file rarely get past its checksums, so without the second check the row
-// filters would hardly ever run.
+// outside the bytes. Then a stored PNG that the bytes describe (size, row filters, pixel
+// bytes, how the stream is cut into blocks and chunks, and at times one way of spoiling
+// it), written with right checksums: the reader must give exactly the pixels that a
+// plain decoding of the rows written here gives, or nothing for a spoilt file or an
+// unknown filter. Mutated bytes of a real file rarely get past its checksums, so without
+// the second check the row filters would hardly ever run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
