@@ -7,8 +7,8 @@
 
 #include "common/text_codec.h"
 #include "ui/application.h"
-#include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/handles.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -198,10 +198,7 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
   return true;
 }
 
-bool TControl::CanHold(const TComponent& child) const {
-  if (!IsContainer()) return false;
-  return !dynamic_cast<const TToolButton*>(&child) && !dynamic_cast<const TTabSheet*>(&child);
-}
+bool TControl::CanHold(const TComponent& child) const { return IsContainer() && child.FitsAnyContainer(); }
 
 TBounds TControl::ScaledDesign(TLoader& loader) const { return loader.Scale(designRaw_); }
 

@@ -73,6 +73,9 @@ class TComponent : public TObject {
   virtual void Loaded(TLoader&) {}
   // Whether the description may nest `child` inside this component.
   virtual bool CanHold(const TComponent& child) const;
+  // Whether any container may hold this component; false for the parts that only their
+  // own kind of parent holds (a tool bar's buttons, a page control's pages).
+  virtual bool FitsAnyContainer() const { return true; }
   // A notification (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_TIMER, ...) that a window
   // passed on to the component it concerns. True when handled; `result` is returned.
   virtual bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

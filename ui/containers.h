@@ -76,6 +76,7 @@ class TTabSheet : public TControl {
   TWindowParams WindowParams() override;
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
   void CreateHandle(TLoader& loader) override;
+  bool FitsAnyContainer() const override { return false; }
   bool IsContainer() const override { return true; }
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

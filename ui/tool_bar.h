@@ -50,6 +50,7 @@ class TToolButton : public TComponent {
 
  protected:
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
+  bool FitsAnyContainer() const override { return false; }
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
