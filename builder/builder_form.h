@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "builder/skin_build.h"
+#include "ui/buttons.h"
+#include "ui/edits.h"
 #include "ui/form.h"
 
 namespace builder {

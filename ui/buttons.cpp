@@ -1,7 +1,6 @@
 // Check boxes, radio buttons and push buttons, in ANSI or Unicode (the "W" classes).
 #include "ui/buttons.h"
 
-#include "ui/form.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -14,8 +13,8 @@ bool IsPlainClick(WPARAM wParam) { return HIWORD(wParam) == BN_CLICKED; }
 // ---------------------------------------------------------------------------------
 // TCheckBox
 
-TCheckBox::TCheckBox(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {
+TCheckBox::TCheckBox(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {
   tabStop_ = true;
 }
 
@@ -80,8 +79,8 @@ bool TCheckBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
 // ---------------------------------------------------------------------------------
 // TRadioButton
 
-TRadioButton::TRadioButton(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {}
+TRadioButton::TRadioButton(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {}
 
 TControl::TWindowParams TRadioButton::WindowParams() {
   if (!tabStop_) tabStop_ = checked_;
@@ -150,8 +149,8 @@ bool TRadioButton::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 // ---------------------------------------------------------------------------------
 // TButton
 
-TButton::TButton(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {
+TButton::TButton(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {
   tabStop_ = true;
 }
 

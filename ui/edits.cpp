@@ -5,7 +5,6 @@
 
 #include "common/int_conversion.h"
 #include "common/text_codec.h"
-#include "ui/form.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -13,8 +12,8 @@ namespace ui {
 // ---------------------------------------------------------------------------------
 // TLabeledEdit
 
-TLabeledEdit::TLabeledEdit(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {
+TLabeledEdit::TLabeledEdit(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {
   tabStop_ = true;
 }
 
@@ -55,7 +54,7 @@ bool TLabeledEdit::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 void TLabeledEdit::AfterCreate(TLoader&) {
   if (maxLength_ > 0) SendMessageW(Handle(), EM_SETLIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
-  labelId_ = Owner().Register(this);
+  labelId_ = Host().Register(this);
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (Visible() ? WS_VISIBLE : 0) | SS_LEFT;
   // A sibling window of the edit: its parent destroys it.
   label_ = CreateWindowExW(0, WC_STATICW, labelCaption_.c_str(), style, 0, 0, 0, 0, Parent()->Handle(),
@@ -158,8 +157,8 @@ bool TLabeledEdit::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 // ---------------------------------------------------------------------------------
 // TMemo
 
-TMemo::TMemo(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {
+TMemo::TMemo(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {
   tabStop_ = true;
 }
 
@@ -241,8 +240,8 @@ bool TMemo::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) 
 // ---------------------------------------------------------------------------------
 // TUpDown
 
-TUpDown::TUpDown(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TUpDown::TUpDown(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TControl::TWindowParams TUpDown::WindowParams() {
   DWORD style = UDS_NOTHOUSANDS;

@@ -27,7 +27,7 @@ class TUpDown;
 // An edit with its label at the left (or above, below, right).
 class TLabeledEdit : public TControl {
  public:
-  TLabeledEdit(TForm& owner, std::wstring name, std::wstring className);
+  TLabeledEdit(THost& host, std::wstring name, std::wstring className);
   std::wstring Text() const;
   // Raises OnChange when the text changes, as typing does.
   void SetText(const std::wstring& text);
@@ -72,7 +72,7 @@ class TLabeledEdit : public TControl {
 
 class TMemo : public TControl {
  public:
-  TMemo(TForm& owner, std::wstring name, std::wstring className, bool unicode);
+  TMemo(THost& host, std::wstring name, std::wstring className, bool unicode);
   int LineCount() const;
   std::wstring Line(int index) const;
   void AddLine(const std::wstring& line);
@@ -101,7 +101,7 @@ class TMemo : public TControl {
 // writes it into the associated edit as decimal text.
 class TUpDown : public TControl {
  public:
-  TUpDown(TForm& owner, std::wstring name, std::wstring className);
+  TUpDown(THost& host, std::wstring name, std::wstring className);
   // The position: the associated edit's text when it is a whole number (clamped into
   // the range), else the last position set.
   std::int16_t Position() const;

@@ -7,6 +7,8 @@
 
 #include "common/text_codec.h"
 #include "ui/application.h"
+#include "ui/buttons.h"
+#include "ui/factory.h"
 #include "ui/loader.h"
 #include "ui/resources.h"
 
@@ -322,6 +324,13 @@ void TForm::RemoveHintTool(HWND control) {
     TTTOOLINFOW tool = HintTool(Handle(), control, L"");
     SendMessageW(hint, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
+}
+
+bool TForm::PreviewKey(const TControl& control, bool down, std::uint16_t& key, TShiftState shift) {
+  if (&control == this || !keyPreview_) return false;
+  const TKeyEvent& preview = down ? OnKeyDown : OnKeyUp;
+  if (preview) Fire([&] { preview(this, key, shift); });
+  return key == 0;
 }
 
 bool TForm::PreviewMouseWheel(WPARAM wParam, LPARAM lParam) {
