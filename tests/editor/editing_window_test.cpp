@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -339,6 +340,45 @@ void PressKey(ui::TForm& form, HWND target, UINT key) {
   KeyUp(form, target, key);
 }
 
+// A modifier key held down, as the keyboard state tells the window, while it lives.
+class TKeyHeld {
+ public:
+  explicit TKeyHeld(BYTE key) : key_(key) { Set(0x80); }
+  ~TKeyHeld() { Set(0); }
+  TKeyHeld(const TKeyHeld&) = delete;
+  TKeyHeld& operator=(const TKeyHeld&) = delete;
+
+ private:
+  void Set(BYTE state) const {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[key_] = state;
+    SetKeyboardState(keys);
+  }
+  BYTE key_;
+};
+
+// The rows the list draws, in order, while it lives; then the list draws as before.
+class TRowsDrawn {
+ public:
+  explicit TRowsDrawn(ui::TListBox& list) : list_(list), draw_(list.OnDrawItem) {
+    list.OnDrawItem = [this](ui::TObject* sender, int row, RECT r, ui::TOwnerDrawState state) {
+      rows.push_back(row);
+      draw_(sender, row, r, state);
+    };
+  }
+  ~TRowsDrawn() { list_.OnDrawItem = draw_; }
+  TRowsDrawn(const TRowsDrawn&) = delete;
+  TRowsDrawn& operator=(const TRowsDrawn&) = delete;
+  std::set<int> Distinct() const { return {rows.begin(), rows.end()}; }
+
+  std::vector<int> rows;
+
+ private:
+  ui::TListBox& list_;
+  const ui::TDrawItemEvent draw_;
+};
+
 TEST_F(EditorWindow, TypingTheEntryHeightOfALockedObjectStoresWhatIsTyped) {
   Open();
   Select(RowOf(L"Avatar"));
@@ -558,12 +598,7 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
   Open();
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
-  std::vector<int> drawn;
-  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
-  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
-    drawn.push_back(row);
-    draw(list, row, r, state);
-  };
+  TRowsDrawn drawn(*form_->lbObjects);
   const int avatar = RowOf(L"Avatar");
   Select(avatar);
   UpdateWindow(form_->lbObjects->Handle());
@@ -578,19 +613,18 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
       {"a value that stays as it was", [&] { form_->leWidth->SetText(L"033"); }, {}},
   };
   for (const auto& c : cases) {
-    drawn.clear();
+    drawn.rows.clear();
     c.Change();
-    EXPECT_EQ(drawn, c.Drawn) << c.What;
+    EXPECT_EQ(drawn.rows, c.Drawn) << c.What;
   }
   EXPECT_EQ(Selected().Coords.Width, 33);
   // A refill (the apply of a locked object) draws every row in view again.
   form_->cbFixed->SetChecked(true);
-  drawn.clear();
+  drawn.rows.clear();
   form_->leWidth->SetText(L"34");
   UpdateWindow(form_->lbObjects->Handle());
-  EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), 16u);
+  EXPECT_EQ(drawn.Distinct().size(), 16u);
   EXPECT_EQ(Selected().Coords.Width, 33);
-  form_->lbObjects->OnDrawItem = draw;
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
@@ -600,17 +634,11 @@ TEST_F(EditorWindow, AnotherPictureModuleDrawsEveryRowAgainAtTheNextApply) {
   UpdateWindow(form_->Handle());
   Select(RowOf(L"Avatar"));
   UpdateWindow(form_->lbObjects->Handle());
-  std::vector<int> drawn;
-  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
-  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
-    drawn.push_back(row);
-    draw(list, row, r, state);
-  };
+  TRowsDrawn drawn(*form_->lbObjects);
   // The kind icons of the rows come from the module: none is known to be shown any more.
   form_->LoadGraphModule(folder_.File(L"missing.dll"));
   form_->leWidth->SetText(L"33");
-  EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), 16u);
-  form_->lbObjects->OnDrawItem = draw;
+  EXPECT_EQ(drawn.Distinct().size(), 16u);
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
@@ -690,29 +718,20 @@ TEST_F(EditorWindow, BothMovesDrawAgainOnlyTheTwoRowsAndThePanelGoesOnShowingThe
   Open();
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
-  std::vector<int> drawn;
-  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
-  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
-    drawn.push_back(row);
-    draw(list, row, r, state);
-  };
+  TRowsDrawn drawn(*form_->lbObjects);
   const HWND list = form_->lbObjects->Handle();
-  BYTE keys[256];
   for (const auto& [key, moved] : {std::pair{VK_UP, 4}, std::pair{VK_DOWN, 6}}) {
     SCOPED_TRACE(key == VK_UP ? "Ctrl+Up" : "Ctrl+Down");
     Select(5);
     UpdateWindow(list);
     const std::wstring name = Selected().Name;
-    drawn.clear();
-    GetKeyboardState(keys);
-    keys[VK_CONTROL] = 0x80;
-    SetKeyboardState(keys);
-    PressKey(*form_, list, key);
-    keys[VK_CONTROL] = 0;
-    SetKeyboardState(keys);
+    drawn.rows.clear();
+    {
+      const TKeyHeld ctrl(VK_CONTROL);
+      PressKey(*form_, list, key);
+    }
     UpdateWindow(list);
-    EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()),
-              (std::set<int>{std::min(5, moved), std::max(5, moved)}));
+    EXPECT_EQ(drawn.Distinct(), (std::set<int>{std::min(5, moved), std::max(5, moved)}));
     ASSERT_EQ(form_->lbObjects->ItemIndex(), moved);
     EXPECT_EQ(Selected().Name, name);
     // What is typed now goes into the moved object, at its new place in the file.
@@ -723,7 +742,6 @@ TEST_F(EditorWindow, BothMovesDrawAgainOnlyTheTwoRowsAndThePanelGoesOnShowingThe
     EXPECT_EQ(saved.FFullViewProps->GetItem(moved).Name, name);
     EXPECT_EQ(saved.FFullViewProps->GetItem(moved).Coords.Width, 44);
   }
-  form_->lbObjects->OnDrawItem = draw;
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
@@ -1061,14 +1079,10 @@ TEST_F(EditorWindow, ShowingTheWindowOpensTheDefaultLayoutBesideTheProgram) {
 // The keyboard walk of the window and its placement at a large pixels-per-inch value
 
 HWND PressTab(ui::TForm& form, bool back) {
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_SHIFT] = back ? 0x80 : 0;
-  SetKeyboardState(keys);
+  std::optional<TKeyHeld> shift;
+  if (back) shift.emplace(VK_SHIFT);
   MSG message{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
   EXPECT_TRUE(form.DialogKey(message));
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
   return GetFocus();
 }
 
@@ -1124,17 +1138,14 @@ TEST_F(EditorWindow, AnEditShowsTheStoredNumberOnceTheFocusLeavesItAndAfterEnter
     ASSERT_EQ(GetFocus(), edit);
     // Home, then Shift+End: what is typed replaces the whole text.
     PressKey(*form_, edit, VK_HOME);
-    BYTE keys[256];
-    GetKeyboardState(keys);
-    keys[VK_SHIFT] = 0x80;
-    SetKeyboardState(keys);
-    PressKey(*form_, edit, VK_END);
-    keys[VK_SHIFT] = 0;
-    SetKeyboardState(keys);
+    {
+      const TKeyHeld shift(VK_SHIFT);
+      PressKey(*form_, edit, VK_END);
+    }
     for (const wchar_t* k = c.Typed; *k; ++k)
       PressKey(*form_, edit, *k == L'-' ? VK_OEM_MINUS : static_cast<UINT>(std::towupper(*k)));
     EXPECT_EQ(form_->leWidth->Text(), c.Typed);  // what is being typed stays while typing
-    form_->tbSave->Click();                       // a tool button leaves the focus where it is
+    form_->tbSave->Click();                      // a tool button leaves the focus where it is
     if (c.Enter) {
       PressKey(*form_, edit, VK_RETURN);
     } else {

@@ -463,11 +463,10 @@ TEST(Toolkit, ArrowKeysInTheEditStepItsUpDownAfterTheFormSawThemAndItsArrowsFocu
   EXPECT_EQ(GetFocus(), edit.Handle());
 }
 
-// Three radio buttons and a check box in one group, the middle button disabled, and an
-// edit stepped by an up-down.
+// Three radio buttons and a check box in one group, the middle button disabled.
 constexpr const char* kGroupForm = R"(object GroupForm: TTestForm
   ClientWidth = 240
-  ClientHeight = 140
+  ClientHeight = 100
   Caption = 'Group'
   PixelsPerInch = 96
   TextHeight = 13
@@ -511,25 +510,6 @@ constexpr const char* kGroupForm = R"(object GroupForm: TTestForm
       OnClick = Clicked
     end
   end
-  object Edit: TLabeledEdit
-    Left = 60
-    Top = 100
-    Width = 50
-    Height = 21
-    EditLabel.Caption = 'Size'
-    LabelPosition = lpLeft
-    Text = '0'
-    OnChange = Changed
-  end
-  object Spin: TUpDown
-    Left = 110
-    Top = 100
-    Width = 15
-    Height = 21
-    Associate = Edit
-    Min = 0
-    Max = 1000
-  end
 end
 )";
 
@@ -560,7 +540,7 @@ TEST(Toolkit, ArrowKeysCheckTheNextRadioButtonOfTheGroupRoundItsEndsPastDisabled
 }
 
 TEST(Toolkit, AnEditShowsItsUpDownsPositionWhenTheFocusLeavesAndAfterEnterWithoutAChange) {
-  TTestForm form(kGroupForm);
+  TTestForm form(kForm);
   auto& edit = form.Get<TLabeledEdit>(L"Edit");
   auto& spin = form.Get<TUpDown>(L"Spin");
   const struct {
@@ -589,7 +569,8 @@ TEST(Toolkit, AnEditShowsItsUpDownsPositionWhenTheFocusLeavesAndAfterEnterWithou
     }
     EXPECT_EQ(edit.Text(), c.Shown);
     EXPECT_EQ(std::to_wstring(spin.Position()), c.Shown);
-    EXPECT_EQ(form.events, std::vector<std::wstring>{}) << "the position did not change";
+    EXPECT_EQ(std::count(form.events.begin(), form.events.end(), L"change Edit"), 0)
+        << "the position did not change";
   }
 }
 
