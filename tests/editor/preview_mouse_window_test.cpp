@@ -244,8 +244,7 @@ TEST_F(PreviewMouseWindow, AWheelTurnWhileAPressOnTheListMovesItsSelectionWrites
   SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, row(kAvatar));
   SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, row(kBalloon));
   ASSERT_EQ(form->lbObjects->ItemIndex(), kBalloon);
-  const POINT balloon{secondOnly.X, secondOnly.Y};
-  POINT s = balloon;
+  POINT s{secondOnly.X, secondOnly.Y};  // on the balloon only
   ClientToScreen(paint, &s);
   SetCursorPos(s.x, s.y);
   SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(s.x, s.y));
