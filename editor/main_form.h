@@ -204,6 +204,8 @@ class TNimbrelEditorForm : public ui::TForm {
   void lbObjectsMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
   void lbObjectsKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
   void lbObjectsKeyUp(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  // The list has moved its selection itself (a navigation key, the end of a press).
+  void lbObjectsClick(ui::TObject* Sender);
   void tbMoveUpClick(ui::TObject* Sender);
   void tbMoveDownClick(ui::TObject* Sender);
   void chFullFixedClick(ui::TObject* Sender);
@@ -266,6 +268,17 @@ class TNimbrelEditorForm : public ui::TForm {
 
  private:
   void BindControls();
+  // The object at the list's selection, or none when nothing is selected or the view
+  // no longer holds that position.
+  layout::TDisplayObject* SelectedObject();
+  // The object the property panel shows, set whenever the panel is filled. The panel is
+  // written only into this object: one it was not filled from keeps its values.
+  const layout::TDisplayObject* FShownObject = nullptr;
+  // Writes the panel into O, the object it shows (for a locked O only the view's entry
+  // height, and the panel shows O's stored values again).
+  void WritePanel(layout::TDisplayObject& O);
+  // Moves the selected object By positions within its view, the selection with it.
+  void MoveSelectedObject(int By);
 };
 
 // The one main window while it exists.

@@ -59,6 +59,9 @@ class TRadioButton : public TControl {
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
   void AfterCreate(TLoader& loader) override;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  // The arrow keys move the focus to the next (Down, Right) or previous (Up, Left) radio
+  // button of the same parent, round the group, and check it.
+  bool UnclaimedInput(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   std::wstring caption_;

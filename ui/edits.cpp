@@ -109,11 +109,27 @@ LRESULT TLabeledEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SHOWWINDOW && label_) ShowWindow(label_, wParam ? SW_SHOWNA : SW_HIDE);
   if (message == WM_ENABLE && label_) EnableWindow(label_, static_cast<BOOL>(wParam));
   if (message == WM_NCDESTROY) label_ = nullptr;
-  return TControl::WndProc(message, wParam, lParam);
+  const LRESULT result = TControl::WndProc(message, wParam, lParam);
+  if (message == WM_KILLFOCUS) ShowStepperPosition();
+  return result;
+}
+
+void TLabeledEdit::ShowStepperPosition() {
+  // Only while the form lives: its up-downs may be gone while it is destroyed.
+  if (!stepper_ || !EventsLive()) return;
+  // The text read as this position already: showing it is no change to report.
+  const bool outer = showingPosition_;
+  showingPosition_ = true;
+  stepper_->SetPosition(stepper_->Position());
+  showingPosition_ = outer;
 }
 
 bool TLabeledEdit::UnclaimedInput(UINT message, WPARAM wParam, LPARAM) {
   if (!stepper_) return false;
+  if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+    ShowStepperPosition();
+    return false;
+  }
   if (message == WM_KEYDOWN && stepper_->ArrowKeys() && (wParam == VK_UP || wParam == VK_DOWN)) {
     stepper_->Step(wParam == VK_UP ? 1 : -1);
     return true;
@@ -142,7 +158,7 @@ void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
 bool TLabeledEdit::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == Handle()) {
     if (HIWORD(wParam) != EN_CHANGE) return false;
-    if (OnChange) {
+    if (OnChange && !showingPosition_) {
       const bool outer = changing_;
       changing_ = true;
       Fire([&] { OnChange(this); });  // lets no exception through

@@ -34,7 +34,9 @@ class TLabeledEdit : public TControl {
   // True while OnChange runs: the text is the one just typed (or set).
   bool Changing() const { return changing_; }
   // The up-down that this edit's arrow keys and wheel turns step, when one is
-  // associated with it.
+  // associated with it. Once the focus leaves the edit, and after Enter, the edit shows
+  // the up-down's position again, without raising OnChange: a typed text that is no
+  // number within the range only reads as that position.
   void SetStepper(TUpDown* stepper) { stepper_ = stepper; }
   const std::wstring& LabelCaption() const { return labelCaption_; }
   void SetLabelCaption(const std::wstring& caption);
@@ -55,6 +57,7 @@ class TLabeledEdit : public TControl {
 
  private:
   void PlaceLabel();
+  void ShowStepperPosition();
   TUpDown* stepper_ = nullptr;
   enum class TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
   std::wstring text_;
@@ -66,6 +69,7 @@ class TLabeledEdit : public TControl {
   int maxLength_ = 0;
   int labelId_ = 0;
   bool changing_ = false;
+  bool showingPosition_ = false;
   HWND label_ = nullptr;
   TBounds labelBounds_;
 };
