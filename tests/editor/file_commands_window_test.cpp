@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/text_codec.h"
 #include "editor/main_form.h"
 #include "tests/support/deep_folders.h"
@@ -60,6 +61,18 @@ fs::path MakeSkinFolder(const fs::path& base, const std::string& name, const wch
   if (colors) std::ofstream(folder / "tincala.ini") << "[VelmoraColors]\r\n13=C0C0C0\r\n14=C0C0C0\r\n";
   WriteAvatarLayout(folder / "layout.cfg");
   return folder;
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<fs::path> FilesIn(const fs::path& folder) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder)) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 // A drop handle as the shell makes it, for one file.
@@ -117,6 +130,12 @@ class FileCommandsWindow : public testing::Test {
     const LPARAM at = MAKELPARAM(b.Left + b.Width / 2, b.Top + b.Height / 2);
     PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(bar, WM_LBUTTONUP, 0, at);
+    Settle();
+  }
+  // Text typed into an edit over what it holds, one character message a key.
+  void Type(ui::TControl& edit, const std::wstring& text) {
+    SendMessageW(edit.Handle(), EM_SETSEL, 0, -1);
+    for (const wchar_t c : text) PostMessageW(edit.Handle(), WM_CHAR, c, 1);
     Settle();
   }
   void Drop(const fs::path& file) {
@@ -224,6 +243,59 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
   const std::optional<std::uint32_t> otherDrawn = AvatarPixel();
   ASSERT_TRUE(otherDrawn);
   EXPECT_NE(otherDrawn, drawn);
+}
+
+// A layout file with the read-only attribute is not replaced, by Save or by Save As onto
+// it: the save fails with the message of a file that cannot be written, the file keeps
+// its bytes and its attribute, no other file is left beside it, and the changes stay
+// unsaved. (Wine running as root would write the file itself.)
+TEST_F(FileCommandsWindow, AReadOnlyLayoutIsNotReplaced) {
+  const fs::path folder = MakeSkinFolder(base_, "skin", L"full");
+  const fs::path layout = folder / "layout.cfg", other = folder / "other.cfg";
+  fs::copy_file(layout, other);
+  for (const fs::path& file : {layout, other})
+    ASSERT_TRUE(SetFileAttributesW(file.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+  const std::string before = Bytes(layout);
+  const std::vector<fs::path> files = FilesIn(folder);
+  chosen_ = {layout.wstring()};
+  Press(*form_->tbOpen);
+  ASSERT_EQ(form_->FFileName, layout.wstring());
+  Type(*form_->leContactHeight, L"44");
+  ASSERT_EQ(form_->FObjects->CurrentView->Height, 44);
+  ASSERT_TRUE(form_->tbSave->Enabled());
+
+  const struct {
+    const char* what;
+    ui::TToolButton* button;
+    fs::path file;
+  } cases[] = {{"save", form_->tbSave, layout},
+               {"save as onto another read-only file", form_->tbSaveAs, other}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    errors_.clear();
+    if (c.button == form_->tbSaveAs) chosen_ = {c.file.wstring()};
+    Press(*c.button);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].rfind(L"Cannot create file \"", 0), 0u) << common::WideToUtf8(errors_[0]);
+    EXPECT_NE(errors_[0].find(c.file.filename().wstring()), std::wstring::npos);
+    EXPECT_NE(errors_[0].find(common::SystemErrorText(common::kErrorAccessDenied)), std::wstring::npos);
+    EXPECT_EQ(Bytes(c.file), before);
+    EXPECT_TRUE(GetFileAttributesW(c.file.wstring().c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(FilesIn(folder), files);
+    EXPECT_TRUE(form_->tbSave->Enabled());
+    EXPECT_EQ(form_->FFileName, layout.wstring());
+  }
+
+  // Writable again, the same Save writes what was typed.
+  ASSERT_TRUE(SetFileAttributesW(layout.wstring().c_str(), FILE_ATTRIBUTE_NORMAL));
+  errors_.clear();
+  Press(*form_->tbSave);
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  layout::TDisplayObjects saved;
+  saved.LoadFromFile(layout.wstring());
+  EXPECT_EQ(saved.FFullViewProps->Height, 44);
+  SetFileAttributesW(other.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can go
 }
 
 }  // namespace
