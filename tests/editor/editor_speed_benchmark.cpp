@@ -66,8 +66,9 @@ std::unique_ptr<editor::TNimbrelEditorForm> ShownEditor() {
                SWP_NOZORDER | SWP_NOACTIVATE);
   form->Show();
   PumpPending();
-  // Questions would wait for a person.
+  // Questions and messages would wait for a person.
   form->AskUser = [](const std::wstring&, UINT) { return IDNO; };
+  form->TellUser = [](const std::wstring& text) { std::fprintf(stderr, "told: %ls\n", text.c_str()); };
   return form;
 }
 
@@ -205,15 +206,14 @@ void BenchmarkOpen(const std::vector<int>& counts) {
 }
 
 // The paint pass of one long view with its first, a middle and its last object selected,
-// the drawing options at their start states, each against the first. `layoutFile`
-// replaces the generated layout when given.
+// the drawing options at their start states, each against the first. `layoutFile`, when
+// given, is opened in place of the generated layout, with its own folder's skin.
 void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile) {
   TSkinFolder folder;
-  const std::wstring file = folder.File(L"long.cfg");
-  if (layoutFile.empty()) {
+  std::wstring file = layoutFile;  // opened with the skin of its own folder
+  if (file.empty()) {
+    file = folder.File(L"long.cfg");
     WriteLargeLayout(file, count);
-  } else {
-    fs::copy_file(fs::path(layoutFile), fs::path(file), fs::copy_options::overwrite_existing);
   }
   auto form = ShownEditor();
   if (!form->OpenFile(file)) {
