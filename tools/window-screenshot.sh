@@ -1,7 +1,8 @@
 # Sourced by the scripts that photograph a program's window on the X display:
 #   screenshot_when_painted CAPTION FILE [LIMIT]
-# waits until a window whose caption begins with CAPTION is shown and painted (its
-# picture is no longer all black and has stopped changing), polling for at most LIMIT
+# waits until a window whose caption begins with CAPTION is shown and painted (the middle
+# of its picture, away from the frame and title bar the system draws first, is no longer
+# all black, and the picture has stopped changing), polling for at most LIMIT
 # seconds (default 60), then writes a screenshot of the whole screen to FILE. Without
 # such a window within the limit it says so on one line and returns 1. Needs xdotool and
 # ImageMagick's import.
@@ -12,7 +13,9 @@ screenshot_when_painted() {
   while [ $SECONDS -lt $deadline ]; do
     picture=""
     window=$(xdotool search --onlyvisible --name "^$caption" 2>/dev/null | head -1 || true)
-    if [ -n "$window" ] && import -window "$window" -depth 8 gray:"$shot" 2>/dev/null &&
+    if [ -n "$window" ] &&
+       import -window "$window" miff:- 2>/dev/null |
+         convert - -gravity center -crop 50%x50%+0+0 +repage -depth 8 gray:"$shot" 2>/dev/null &&
        [ "$(tr -d '\000' <"$shot" | wc -c)" -gt 0 ]; then
       picture=$(md5sum <"$shot")
     fi
