@@ -36,6 +36,9 @@ namespace {
 using pe::Get16;
 using pe::Get32;
 
+// How the names of the updater's temporary files begin, up to the process id.
+constexpr std::wstring_view kSpillFilePrefix = L"$vix$res$";
+
 // Real modules nest three directories deep; a file that goes much further is broken.
 constexpr int kMaxDirectoryDepth = 8;
 
@@ -262,6 +265,39 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
     return CheckAroundResourceSection(file, size, ntHeaders, sections, i, debugPlace);
   }
   return common::kErrorFileNotFound;
+}
+
+// The process id in the name of a spill file ("$vix$res$<process>$<item>$"), or nothing
+// for any other name.
+std::optional<std::uint32_t> SpillFileOwner(std::wstring_view name) {
+  auto hexDigits = [&name](std::size_t atMost, std::uint64_t& value) {
+    std::size_t count = 0;
+    value = 0;
+    for (; count < name.size() && count <= atMost; ++count) {
+      const wchar_t c = name[count];
+      const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+      if (digit < 0) break;
+      value = value * 16 + static_cast<std::uint64_t>(digit);
+    }
+    name.remove_prefix(count);
+    return count > 0 && count <= atMost;
+  };
+  std::uint64_t process = 0, item = 0;
+  if (!name.starts_with(kSpillFilePrefix)) return std::nullopt;
+  name.remove_prefix(kSpillFilePrefix.size());
+  if (!hexDigits(8, process) || !name.starts_with(L"$")) return std::nullopt;
+  name.remove_prefix(1);
+  if (!hexDigits(16, item) || name != L"$") return std::nullopt;
+  return static_cast<std::uint32_t>(process);
+}
+
+// Spill files whose update was killed stay in the temporary folder; nothing else would
+// ever remove them.
+void RemoveLeftoverSpillFiles(const std::wstring& folder) {
+  for (const std::wstring& name : common::FolderEntriesStartingWith(folder, kSpillFilePrefix)) {
+    const auto owner = SpillFileOwner(name);
+    if (owner && !common::ProcessIsRunning(*owner)) common::RemoveFileNoOneHolds(folder + name);
+  }
 }
 
 std::unique_ptr<TResItem> MakeDirectory(const wchar_t* typeOrName) {
@@ -595,6 +631,7 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
     // content in place, also in the moment when the module itself is no longer held.
     if (h->Replacement.Inspect(FileName) && h->Replacement.Claim())
       h->FileHandle = OpenFileWide(h->Replacement.TargetPath().c_str(), true, false);
+    if (h->FileHandle) RemoveLeftoverSpillFiles(common::TempFolder());
     if (h->FileHandle) h->View = common::FileView::Map(h->FileHandle);
     if (!h->View) {
       error = common::GetLastError();

@@ -250,5 +250,41 @@ TEST_F(ModuleFileTest, UpdatesWaitingForTheModuleNeverMakeItsHolderFail) {
   RemoveSymbolicLink(Folder() / "link.dll");
 }
 
+// An update killed while End writes leaves the module untouched, but its spill file and
+// the half-written new module stay. The next update removes them, and nothing else.
+TEST_F(ModuleFileTest, TheNextUpdateRemovesWhatAKilledUpdateLeft) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const std::string self = std::to_string(common::CurrentProcessId());
+  const std::vector<fs::path> others = {
+      Put("t.dll.~" + self + "-7.tmp", {1}),  // a replacement that still runs: this process's
+      Put("notes.txt", {2}),
+      Put("tmp/other.tmp", {3}),
+      Put("tmp/" + common::WideToUtf8(TempFileNameFor(L"", common::CurrentProcessId(), 0xABC)), {4}),
+  };
+  HelperProcess killed({"die", Narrow(module)});
+  ASSERT_TRUE(killed.Started());
+  EXPECT_GT(killed.Wait(20000), 3) << "the helper should have been killed";
+  EXPECT_EQ(ReadBytes(module), TemplateModule());
+  const std::string pid = std::to_string(killed.Id());
+  auto leftovers = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : LeftoverTempFiles()) {
+      const bool byName = name.rfind("t.dll.~" + pid + "-", 0) == 0;
+      const bool spill =
+          name.rfind(common::WideToUtf8(TempFileNameFor(L"", killed.Id(), 0)).substr(0, 18), 0) == 0;
+      if (byName || spill) found.push_back(name);
+    }
+    return found;
+  };
+  ASSERT_EQ(leftovers().size(), 2u) << "a spill file and the new module";
+
+  const Bytes data = Pattern(100, 3);
+  Rewrite(module,
+          [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(5), 1049, data.data(), 100); });
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  for (const fs::path& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+  EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/5/1049", data}}));
+}
+
 }  // namespace
 }  // namespace resupdate_test
