@@ -193,16 +193,37 @@ std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t
   const std::uint64_t owned = nextSection - r.VirtualAddress;
 
   const std::uint8_t* directories = file + ntHeaders + pe::kDataDirectory;
-  for (int i = 0; i < pe::kDataDirectoryCount; ++i) {
+  const int directoryCount = DataDirectoryCount(file + ntHeaders);
+  for (int i = 0; i < directoryCount; ++i) {
+    if (i == pe::kResourceDirectory) continue;
+    const std::uint32_t start = Get32(directories + 8 * i), length = Get32(directories + 8 * i + 4);
     // The certificate table is addressed by file offset and lies outside the image.
-    if (i == pe::kResourceDirectory || i == pe::kCertificateDirectory) continue;
-    if (DataMeets(Get32(directories + 8 * i), Get32(directories + 8 * i + 4), r.VirtualAddress, owned))
+    if (i == pe::kCertificateDirectory ? DataMeets(start, length, r.PointerToRawData, r.SizeOfRawData)
+                                       : DataMeets(start, length, r.VirtualAddress, owned))
+      return common::kErrorBadExeFormat;
+  }
+  // The COFF records that headers place by file offset: inside the resources' raw data
+  // they would be new resource bytes after the rewrite (behind it they move with it).
+  const std::uint8_t* nt = file + ntHeaders;
+  if (DataMeets(Get32(nt + pe::kPointerToSymbolTable),
+                std::uint64_t{pe::kSymbolSize} * Get32(nt + pe::kNumberOfSymbols), r.PointerToRawData,
+                r.SizeOfRawData))
+    return common::kErrorBadExeFormat;
+  for (std::uint32_t j = 0; j < sections; ++j) {
+    const std::uint8_t* header = file + SectionHeaderOffset(ntHeaders, j);
+    if (DataMeets(Get32(header + pe::kPointerToRelocations),
+                  std::uint64_t{pe::kRelocationSize} * Get16(header + pe::kNumberOfRelocations),
+                  r.PointerToRawData, r.SizeOfRawData) ||
+        DataMeets(Get32(header + pe::kPointerToLinenumbers),
+                  std::uint64_t{pe::kLinenumberSize} * Get16(header + pe::kNumberOfLinenumbers),
+                  r.PointerToRawData, r.SizeOfRawData))
       return common::kErrorBadExeFormat;
   }
 
   const std::uint8_t* debug = directories + 8 * pe::kDebugDirectory;
   const std::uint32_t address = Get32(debug);
-  const std::uint64_t entries = Get32(debug + 4) / pe::kDebugEntrySize;
+  const std::uint64_t entries =
+      directoryCount > pe::kDebugDirectory ? Get32(debug + 4) / pe::kDebugEntrySize : 0;
   debugPlace = {};
   if (entries == 0) return common::kErrorSuccess;
   const std::uint64_t length = entries * pe::kDebugEntrySize;
@@ -251,6 +272,9 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
   if (!std::has_single_bit(fileAlignment) || !std::has_single_bit(sectionAlignment) ||
       fileAlignment > 0x10000 || sectionAlignment < fileAlignment)
     return common::kErrorBadExeFormat;
+  // The loader reads only the data directories the header counts: without the third,
+  // the module has no resources that it would see.
+  if (DataDirectoryCount(h) <= pe::kResourceDirectory) return common::kErrorBadExeFormat;
 
   const std::uint32_t rva = Get32(h + pe::kDataDirectory + 8 * pe::kResourceDirectory);
   if (rva == 0) return common::kErrorFileNotFound;
