@@ -191,9 +191,12 @@ BuiltModule RawSizeAboveVirtualSizeModule() {
   raw.resize(0x7800, 0);
   FixtureModule plan;
   plan.sections.push_back({".rsrc", virtualSize, raw});
-  plan.sections.push_back({".reloc", 0, Pattern(0x200, 22)});
+  Bytes relocations = Pattern(0x200, 22);
+  Put32(relocations, 0, 0);  // one block, for the headers' page, with no entries
+  Put32(relocations, 4, 8);
+  plan.sections.push_back({".reloc", 0, relocations, 0, kDiscardableData});
   plan.resourceDirectorySize = virtualSize;
-  plan.dataDirs[5] = {0x8000, 0x200};
+  plan.dataDirs[5] = {0x8000, 8};
   return BuildModule(plan);
 }
 

@@ -90,8 +90,8 @@ struct BuiltModule {
 };
 BuiltModule BuildModule(const FixtureModule& plan);
 // A resource section of 0x7800 raw bytes and 0x6F00 virtual ones (one RT_RCDATA resource
-// filling them), the base relocations right behind its virtual end at 0x8000, as linkers
-// lay such a module out.
+// filling them), the base relocations (of no address) right behind its virtual end at
+// 0x8000, as linkers lay such a module out.
 BuiltModule RawSizeAboveVirtualSizeModule();
 // An empty resource tree padded to one file-alignment block.
 Bytes EmptyResourceSection();
