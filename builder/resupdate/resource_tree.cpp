@@ -36,6 +36,10 @@ namespace {
 using pe::Get16;
 using pe::Get32;
 
+// A module up to this size is read rather than mapped: for a small one, mapping and
+// letting go of the view cost more than the copy.
+constexpr std::size_t kReadModulesUpTo = 1 << 20;
+
 // How the names of the updater's temporary files begin, up to the process id.
 constexpr std::wstring_view kSpillFilePrefix = L"$vix$res$";
 
@@ -656,7 +660,7 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
     if (h->Replacement.Inspect(FileName) && h->Replacement.Claim())
       h->FileHandle = OpenFileWide(h->Replacement.TargetPath().c_str(), true, false);
     if (h->FileHandle) RemoveLeftoverSpillFiles(common::TempFolder());
-    if (h->FileHandle) h->View = common::FileView::Map(h->FileHandle);
+    if (h->FileHandle) h->View = common::FileView::Load(h->FileHandle, kReadModulesUpTo);
     if (!h->View) {
       error = common::GetLastError();
     } else if (h->View.size() > 0x7FFFFFFF) {

@@ -79,11 +79,13 @@ struct Patch {
 };
 
 // Writes the new module sequentially through one buffer, applying patches and summing
-// the checksum on the way.
+// the checksum on the way; the checksum goes into the field at `checksumAt` (zero until
+// then) at the end.
 class ModuleWriter {
  public:
-  ModuleWriter(common::File& out, std::uint64_t fileSize, std::vector<Patch> patches)
-      : out_(out), patches_(std::move(patches)) {
+  ModuleWriter(common::File& out, std::uint64_t fileSize, std::uint64_t checksumAt,
+               std::vector<Patch> patches)
+      : out_(out), fileSize_(fileSize), checksumAt_(checksumAt), patches_(std::move(patches)) {
     buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kBufferSize)));
   }
 
@@ -122,15 +124,26 @@ class ModuleWriter {
     return true;
   }
 
-  bool Finish() { return FlushBuffer(); }
-  std::uint64_t Position() const { return flushed_ + used_; }
-  std::uint32_t ChecksumWords() const { return sum_.Folded(); }
+  // Writes what is left and the checksum. A module that the buffer holds whole gets its
+  // checksum before its one write; a larger one over the field afterwards.
+  bool Finish() {
+    if (flushed_ == 0) {
+      SumBuffer();
+      Put32(buffer_.data() + checksumAt_, Checksum());
+      return WriteBuffer();
+    }
+    std::uint8_t checksum[4];
+    if (!FlushBuffer()) return false;
+    Put32(checksum, Checksum());
+    return out_.Seek(checksumAt_) && out_.Write(checksum, 4);
+  }
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
 
-  bool FlushBuffer() {
-    if (used_ == 0) return true;
+  std::uint32_t Checksum() const { return static_cast<std::uint32_t>(sum_.Folded() + fileSize_); }
+
+  void SumBuffer() {
     const std::uint64_t end = flushed_ + used_;
     for (const Patch& patch : patches_) {
       for (std::uint64_t k = 0; k < 4; ++k) {
@@ -140,13 +153,24 @@ class ModuleWriter {
       }
     }
     sum_.Add(buffer_.data(), used_);
+  }
+
+  bool WriteBuffer() {
     if (!out_.Write(buffer_.data(), used_)) return false;
-    flushed_ = end;
+    flushed_ += used_;
     used_ = 0;
     return true;
   }
 
+  bool FlushBuffer() {
+    if (used_ == 0) return true;
+    SumBuffer();
+    return WriteBuffer();
+  }
+
   common::File& out_;
+  std::uint64_t fileSize_;
+  std::uint64_t checksumAt_;
   std::vector<Patch> patches_;
   std::vector<std::uint8_t> buffer_;
   std::size_t used_ = 0;
@@ -425,20 +449,15 @@ bool WriteNewModule(TResUpdateHandle& h, const ModulePlan& plan, common::File& o
   std::vector<std::uint8_t> headers(file, file + tableEnd);
   FixHeaders(headers.data() + h.NtHeaders, sections, m);
 
-  ModuleWriter writer(out, plan.fileSize, DebugPatches(file, h.DebugDirectory, m));
+  ModuleWriter writer(out, plan.fileSize, h.NtHeaders + pe::kCheckSum,
+                      DebugPatches(file, h.DebugDirectory, m));
   bool ok = writer.Put(headers.data(), headers.size()) &&
             writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
             writer.Put(plan.image.directory.data(), plan.image.directory.size());
   for (std::size_t i = 0; ok && i < plan.image.leaves.size(); ++i)
     ok = PutLeaf(writer, *plan.image.leaves[i]);
-  ok = ok && writer.PutZeros(m.newRawSize - plan.image.size) &&
-       writer.Put(file + m.tailStart, fileSize - m.tailStart) && writer.Finish();
-  if (ok) {
-    std::uint8_t checksum[4];
-    Put32(checksum, static_cast<std::uint32_t>(writer.ChecksumWords() + plan.fileSize));
-    ok = out.Seek(h.NtHeaders + pe::kCheckSum) && out.Write(checksum, 4);
-  }
-  return ok;
+  return ok && writer.PutZeros(m.newRawSize - plan.image.size) &&
+         writer.Put(file + m.tailStart, fileSize - m.tailStart) && writer.Finish();
 }
 
 }  // namespace
@@ -463,9 +482,10 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
     ModulePlan plan;
     if (PlanNewModule(*h, plan) && replacement.Begin() && WriteNewModule(*h, plan, replacement.Output())) {
       h->View.Unmap();
-      // The module stays locked until the new content is in its place: another update
-      // that began in between would read the old content and write it back.
-      if (replacement.Commit(false, &h->FileHandle)) return kResTrue;
+      // Only a complete module that is on the disk takes the name. The module stays locked
+      // until then: another update that began in between would read the old content and
+      // write it back.
+      if (replacement.Commit(true, &h->FileHandle)) return kResTrue;
     }
     error = common::GetLastError();
   } catch (const std::bad_alloc&) {
