@@ -179,14 +179,8 @@ std::vector<std::pair<std::string, fs::path>> SpellingsOf(const fs::path& module
   CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
   spellings.push_back({"capitals", upper});
   spellings.push_back({"the long-path prefix", L"\\\\?\\" + module.wstring()});
-  using WineUnixName = char*(__cdecl*)(const wchar_t*);
-  if (const auto unixName = reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
-          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
-    if (char* name = unixName(module.wstring().c_str())) {
-      spellings.push_back({"the Unix name", fs::path(name)});
-      HeapFree(GetProcessHeap(), 0, name);
-    }
-  }
+  const std::string unixName = UnixName(module);
+  if (!unixName.empty()) spellings.push_back({"the Unix name", fs::path(unixName)});
 #endif
   return spellings;
 }

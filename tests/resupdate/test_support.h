@@ -146,6 +146,11 @@ class HelperProcess {
   int exitCode_ = -1;
 };
 
+#ifdef _WIN32
+// The Linux name of a file under Wine (Wine's own export); empty elsewhere.
+std::string UnixName(const fs::path& path);
+#endif
+
 // A symbolic link of the host's own kind (under Wine made by the Linux tool, since Wine
 // makes none), and its removal; false when this system makes none.
 bool MakeSymbolicLink(const fs::path& target, const fs::path& link);
