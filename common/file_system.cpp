@@ -35,7 +35,7 @@ File& File::operator=(File&& other) noexcept {
 
 FileView::~FileView() { Unmap(); }
 FileView::FileView(FileView&& other) noexcept
-    : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
+    : data_(other.data_), size_(other.size_), mapping_(other.mapping_), read_(std::move(other.read_)) {
   other.data_ = nullptr;
   other.size_ = 0;
   other.mapping_ = 0;
@@ -46,11 +46,24 @@ FileView& FileView::operator=(FileView&& other) noexcept {
     data_ = other.data_;
     size_ = other.size_;
     mapping_ = other.mapping_;
+    read_ = std::move(other.read_);
     other.data_ = nullptr;
     other.size_ = 0;
     other.mapping_ = 0;
   }
   return *this;
+}
+
+FileView FileView::Load(File& file, std::size_t readUpTo) {
+  std::uint64_t size = 0;
+  if (!file.Size(size)) return FileView();
+  if (size == 0 || size > readUpTo) return Map(file);
+  FileView view;
+  view.read_.resize(static_cast<std::size_t>(size));
+  if (!file.Seek(0) || !file.ReadExact(view.read_.data(), view.read_.size())) return FileView();
+  view.data_ = view.read_.data();
+  view.size_ = view.read_.size();
+  return view;
 }
 
 namespace detail {

@@ -87,7 +87,8 @@ class File {
   std::intptr_t handle_ = -1;
 };
 
-// A read-only view of a whole file, valid while the object lives.
+// A read-only view of a whole file, valid while the object lives: the file mapped, or a
+// small one read into memory.
 class FileView {
  public:
   FileView() = default;
@@ -99,6 +100,9 @@ class FileView {
 
   // Maps the whole file; an empty file cannot be mapped (kErrorFileInvalid).
   static FileView Map(const File& file);
+  // Reads a file of up to `readUpTo` bytes from its start (mapping it costs more system
+  // calls than reading it), maps a larger one.
+  static FileView Load(File& file, std::size_t readUpTo);
 
   explicit operator bool() const { return data_ != nullptr; }
   const std::uint8_t* data() const { return data_; }
@@ -109,6 +113,7 @@ class FileView {
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   [[maybe_unused]] std::intptr_t mapping_ = 0;  // the mapping object where the system has one
+  std::vector<std::uint8_t> read_;              // the bytes of a file that was read, not mapped
 };
 
 // The folder for temporary files, ending in a separator; empty when the system names none.

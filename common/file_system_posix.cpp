@@ -222,7 +222,8 @@ FileView FileView::Map(const File& file) {
 }
 
 void FileView::Unmap() {
-  if (data_ != nullptr) munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (data_ != nullptr && read_.empty()) munmap(const_cast<std::uint8_t*>(data_), size_);
+  read_ = {};
   data_ = nullptr;
   size_ = 0;
 }

@@ -159,7 +159,8 @@ FileView FileView::Map(const File& file) {
 }
 
 void FileView::Unmap() {
-  if (data_ != nullptr) UnmapViewOfFile(data_);
+  if (data_ != nullptr && read_.empty()) UnmapViewOfFile(data_);
+  read_ = {};
   if (mapping_ != 0) CloseHandle(AsHandle(mapping_));
   data_ = nullptr;
   size_ = 0;
@@ -237,34 +238,42 @@ bool InspectReplacedFile(std::wstring_view path, FileReplacement::Mode mode,
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   // A file yet to be made; creating it will tell whether that is possible.
   if (!file.Valid()) return true;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(file.Get(), &info)) return false;
+  // The two queries that tell only these (the one that tells all asks for the volume too,
+  // which under Wine costs more than everything else here).
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard))
+    return false;
   // Refused whoever runs this: Wine run as root writes read-only files.
-  if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+  if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   target.exists = true;
-  target.links = info.nNumberOfLinks;
-  target.attributes = info.dwFileAttributes;
+  target.links = standard.NumberOfLinks;
+  target.attributes = basic.FileAttributes;
   if (mode == FileReplacement::Mode::Name) return true;
-  // Where the content lives, links followed.
-  const DWORD needed =
-      GetFinalPathNameByHandleW(file.Get(), nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (needed > 0) {
-    std::wstring resolved(needed, L'\0');
-    const DWORD length = GetFinalPathNameByHandleW(file.Get(), resolved.data(), needed,
-                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length > 0 && length < needed) {
+  // Where the content lives, links followed; most names fit the first try.
+  std::wstring resolved(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) break;
+    if (length < resolved.size()) {
       resolved.resize(length);
       target.path = resolved;
+      break;
     }
+    resolved.resize(length);  // the size needed, terminator included
   }
   return true;
 }
 
 bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& target) {
   const DWORD attributes = target.attributes & kKeptAttributes;
+  if (attributes == FILE_ATTRIBUTE_ARCHIVE) return true;  // what a new file has already
   return SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
 }
 

@@ -179,14 +179,8 @@ std::vector<std::pair<std::string, fs::path>> SpellingsOf(const fs::path& module
   CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
   spellings.push_back({"capitals", upper});
   spellings.push_back({"the long-path prefix", L"\\\\?\\" + module.wstring()});
-  using WineUnixName = char*(__cdecl*)(const wchar_t*);
-  if (const auto unixName = reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
-          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")))) {
-    if (char* name = unixName(module.wstring().c_str())) {
-      spellings.push_back({"the Unix name", fs::path(name)});
-      HeapFree(GetProcessHeap(), 0, name);
-    }
-  }
+  const std::string unixName = UnixName(module);
+  if (!unixName.empty()) spellings.push_back({"the Unix name", fs::path(unixName)});
 #endif
   return spellings;
 }
@@ -248,6 +242,42 @@ TEST_F(ModuleFileTest, UpdatesWaitingForTheModuleNeverMakeItsHolderFail) {
   for (const auto& waiter : waiters) EXPECT_EQ(waiter->Wait(20000), 0);
   EXPECT_EQ(ResourceKeys(ReadBytes(module)), (std::vector<std::string>{"10/2/1049", "10/3/1049"}));
   RemoveSymbolicLink(Folder() / "link.dll");
+}
+
+// An update killed while End writes leaves the module untouched, but its spill file and
+// the half-written new module stay. The next update removes them, and nothing else.
+TEST_F(ModuleFileTest, TheNextUpdateRemovesWhatAKilledUpdateLeft) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const std::string self = std::to_string(common::CurrentProcessId());
+  const std::vector<fs::path> others = {
+      Put("t.dll.~" + self + "-7.tmp", {1}),  // a replacement that still runs: this process's
+      Put("notes.txt", {2}),
+      Put("tmp/other.tmp", {3}),
+      Put("tmp/" + common::WideToUtf8(TempFileNameFor(L"", common::CurrentProcessId(), 0xABC)), {4}),
+  };
+  HelperProcess killed({"die", Narrow(module)});
+  ASSERT_TRUE(killed.Started());
+  EXPECT_GT(killed.Wait(20000), 3) << "the helper should have been killed";
+  EXPECT_EQ(ReadBytes(module), TemplateModule());
+  const std::string pid = std::to_string(killed.Id());
+  auto leftovers = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : LeftoverTempFiles()) {
+      const bool byName = name.rfind("t.dll.~" + pid + "-", 0) == 0;
+      const bool spill =
+          name.rfind(common::WideToUtf8(TempFileNameFor(L"", killed.Id(), 0)).substr(0, 18), 0) == 0;
+      if (byName || spill) found.push_back(name);
+    }
+    return found;
+  };
+  ASSERT_EQ(leftovers().size(), 2u) << "a spill file and the new module";
+
+  const Bytes data = Pattern(100, 3);
+  Rewrite(module,
+          [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(5), 1049, data.data(), 100); });
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  for (const fs::path& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+  EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/5/1049", data}}));
 }
 
 }  // namespace

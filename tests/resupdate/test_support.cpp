@@ -191,9 +191,12 @@ BuiltModule RawSizeAboveVirtualSizeModule() {
   raw.resize(0x7800, 0);
   FixtureModule plan;
   plan.sections.push_back({".rsrc", virtualSize, raw});
-  plan.sections.push_back({".reloc", 0, Pattern(0x200, 22)});
+  Bytes relocations = Pattern(0x200, 22);
+  Put32(relocations, 0, 0);  // one block, for the headers' page, with no entries
+  Put32(relocations, 4, 8);
+  plan.sections.push_back({".reloc", 0, relocations, 0, kDiscardableData});
   plan.resourceDirectorySize = virtualSize;
-  plan.dataDirs[5] = {0x8000, 0x200};
+  plan.dataDirs[5] = {0x8000, 8};
   return BuildModule(plan);
 }
 
@@ -353,6 +356,17 @@ std::vector<std::string> UpdaterTest::LeftoverTempFiles() const {
 }
 
 #ifdef _WIN32
+std::string UnixName(const fs::path& path) {
+  using WineUnixName = char*(__cdecl*)(const wchar_t*);
+  const auto convert = reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = convert ? convert(path.wstring().c_str()) : nullptr;
+  if (name == nullptr) return {};
+  std::string text = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
 namespace {
 
 bool IsListed(const fs::path& path) {
@@ -366,16 +380,11 @@ bool IsListed(const fs::path& path) {
 // Runs a Linux tool from inside Wine and waits (Wine gives no handle for it) until `done`.
 bool RunLinuxTool(const std::wstring& tool, const std::wstring& options, const std::vector<fs::path>& paths,
                   const std::function<bool()>& done) {
-  using WineUnixName = char*(__cdecl*)(const wchar_t*);
-  const auto unixName = reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (unixName == nullptr) return false;
   std::wstring command = tool + L" " + options;
   for (const fs::path& path : paths) {
-    char* name = unixName(path.wstring().c_str());
-    if (name == nullptr) return false;
+    const std::string name = UnixName(path);
+    if (name.empty()) return false;
     command += L" \"" + common::Utf8ToWide(name) + L"\"";
-    HeapFree(GetProcessHeap(), 0, name);
   }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

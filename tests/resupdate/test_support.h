@@ -90,8 +90,8 @@ struct BuiltModule {
 };
 BuiltModule BuildModule(const FixtureModule& plan);
 // A resource section of 0x7800 raw bytes and 0x6F00 virtual ones (one RT_RCDATA resource
-// filling them), the base relocations right behind its virtual end at 0x8000, as linkers
-// lay such a module out.
+// filling them), the base relocations (of no address) right behind its virtual end at
+// 0x8000, as linkers lay such a module out.
 BuiltModule RawSizeAboveVirtualSizeModule();
 // An empty resource tree padded to one file-alignment block.
 Bytes EmptyResourceSection();
@@ -145,6 +145,11 @@ class HelperProcess {
   std::intptr_t handle_ = 0;  // the process handle on Windows
   int exitCode_ = -1;
 };
+
+#ifdef _WIN32
+// The Linux name of a file under Wine (Wine's own export); empty elsewhere.
+std::string UnixName(const fs::path& path);
+#endif
 
 // A symbolic link of the host's own kind (under Wine made by the Linux tool, since Wine
 // makes none), and its removal; false when this system makes none.
