@@ -24,17 +24,34 @@ const wchar_t* const kUsedFilesFolder = L"UsedFiles\\";
 
 namespace {
 
-// The whole file; others may read it meanwhile but not write it.
-std::vector<std::uint8_t> ReadWholeFile(const std::wstring& path) {
-  common::File file = common::File::Open(path, common::FileAccess::Read, common::kShareRead,
-                                         common::FileCreation::OpenExisting);
-  std::uint64_t size = 0;
-  if (!file || !file.Size(size))
-    throw common::FileOpenError(path, common::SystemErrorText(common::GetLastError()));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!bytes.empty() && !file.ReadExact(bytes.data(), bytes.size()))
-    throw common::FileOpenError(path, common::SystemErrorText(common::GetLastError()));
-  return bytes;
+// The script's text, read as the files it names are: with one open, and only from a disk
+// file that lies inside Files. False when there is none to build, which the log then
+// says; a script that is there but cannot be read ends the build.
+bool ReadScript(const TBuildContext& context, const TResolvedFolder& files, int index, std::wstring& text) {
+  const wchar_t* const name = ScriptFiles[index];
+  TSourceReader reader;  // its own buffer, gone once the text is decoded
+  const TSourceStatus status = reader.Read(files, name);
+  switch (status) {
+    case TSourceStatus::Missing:
+      context.Log(ShortenForLog(JoinPath(context.ProgramFolder, std::wstring(kFilesFolder) + name)) +
+                  L" not found !");
+      return false;
+    case TSourceStatus::Outside:
+      context.Log(OutsideFolderLine(name));
+      return false;
+    case TSourceStatus::NotDiskFile:
+      context.Log(NotDiskFileLine(name));
+      return false;
+    case TSourceStatus::Read:
+    case TSourceStatus::Failed:
+      break;
+  }
+  context.Log(name);
+  context.UsedFiles->push_back(name);
+  if (status == TSourceStatus::Failed)
+    throw common::FileOpenError(JoinPath(files.Path(), name), common::SystemErrorText(reader.Error()));
+  text = common::DecodeRawText(reader.Bytes());
+  return true;
 }
 
 void WriteTemplateCopy(const std::wstring& outPath, std::span<const std::uint8_t> module) {
@@ -49,18 +66,12 @@ void WriteTemplateCopy(const std::wstring& outPath, std::span<const std::uint8_t
 
 void BuildScript(const TBuildContext& context, int index, bool usedMode, TSources& sources) {
   context.Log(kSeparatorLine);
-  const std::wstring scriptPath =
-      JoinPath(context.ProgramFolder, std::wstring(kFilesFolder) + ScriptFiles[index]);
-  if (!FileExists(scriptPath)) {
-    context.Log(ShortenForLog(scriptPath) + L" not found !");
-    return;
-  }
-  context.Log(ScriptFiles[index]);
-  context.UsedFiles->push_back(ScriptFiles[index]);
+  std::wstring script;
+  if (!ReadScript(context, sources.Files, index, script)) return;
+  common::TTextLines scriptLines(std::move(script));
 
   const std::wstring outPath = JoinPath(context.ProgramFolder, OutputFiles[index]);
   WriteTemplateCopy(outPath, context.TemplateModule);
-  common::TTextLines scriptLines(common::DecodeRawText(ReadWholeFile(scriptPath)));
 
   resupdate::TResUpdateHandle* handle = context.Updater->Begin(outPath);
   if (!handle) {
