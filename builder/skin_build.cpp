@@ -54,14 +54,45 @@ bool ReadScript(const TBuildContext& context, const TResolvedFolder& files, int 
   return true;
 }
 
-void WriteTemplateCopy(const std::wstring& outPath, std::span<const std::uint8_t> module) {
-  const auto fail = [&outPath] {
-    throw common::FileCreateError(outPath, common::SystemErrorText(common::GetLastError()));
-  };
-  if (!ForceDirectories(ExtractFilePath(outPath))) fail();
-  common::File file = common::File::Open(outPath, common::FileAccess::ReadWrite, common::kShareNone,
-                                         common::FileCreation::CreateAlways);
-  if (!file || !file.SetSize(0) || !file.Write(module.data(), module.size()) || !file.Close()) fail();
+// The system's reason for the failure just now, or a word where it gives none.
+std::wstring LastErrorText() {
+  const std::uint32_t code = common::GetLastError();
+  return code ? common::SystemErrorText(code) : L"unknown error";
+}
+
+[[noreturn]] void ThrowNotWritten(const std::wstring& outPath) {
+  throw common::FileCreateError(outPath, LastErrorText());
+}
+
+std::wstring OutsideProgramFolderLine(const std::wstring& outPath) {
+  return L"file " + Quoted(outPath) + L" lies outside the program's folder, not written !";
+}
+
+// Starts the module's new content as a new file beside it, a copy of the template, and
+// closes it for the updater. False, with its line logged, when the module would not lie
+// inside the program's folder: its folder or the new file is reached through a link that
+// leads out. Throws FileCreateError when the new file cannot be made.
+bool BeginModule(const TBuildContext& context, const TSources& sources, const std::wstring& outPath,
+                 common::FileReplacement& module) {
+  const std::wstring folder = ExtractFilePath(outPath);
+  if (!ForceDirectories(folder)) ThrowNotWritten(outPath);
+  if (!sources.Program.Holds(TResolvedFolder(folder).FinalPath())) {
+    context.Log(OutsideProgramFolderLine(outPath));
+    return false;
+  }
+  // The name gets a new file: a link or a hard link there is replaced, never written
+  // through. The claim keeps a second build of the same module out until this one ends.
+  if (!module.Begin(outPath, common::FileReplacement::Mode::Name) || !module.Claim())
+    ThrowNotWritten(outPath);
+  common::File& output = module.Output();
+  if (!output.Write(context.TemplateModule.data(), context.TemplateModule.size()) || !output.Close())
+    ThrowNotWritten(outPath);
+  // The folder checked a moment ago may have been swapped for a link since.
+  if (!sources.Program.Holds(TResolvedFolder(module.OutputPath()).FinalPath())) {
+    context.Log(OutsideProgramFolderLine(outPath));
+    return false;
+  }
+  return true;
 }
 
 void BuildScript(const TBuildContext& context, int index, bool usedMode, TSources& sources) {
@@ -70,33 +101,25 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode, TSource
   if (!ReadScript(context, sources.Files, index, script)) return;
   common::TTextLines scriptLines(std::move(script));
 
+  // The old module keeps its name until the new one is complete and flushed; a module
+  // that is not finished goes with its file, whatever ends it.
   const std::wstring outPath = JoinPath(context.ProgramFolder, OutputFiles[index]);
-  WriteTemplateCopy(outPath, context.TemplateModule);
-
-  resupdate::TResUpdateHandle* handle = context.Updater->Begin(outPath);
+  common::FileReplacement module;
+  if (!BeginModule(context, sources, outPath, module)) return;
+  resupdate::TResUpdateHandle* handle = context.Updater->Begin(module.OutputPath());
   if (!handle) {
-    const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot open " + Quoted(outPath) + L" for update: " + common::SystemErrorText(code));
+    context.Log(L"cannot open " + Quoted(outPath) + L" for update: " + LastErrorText());
     return;
   }
-  bool linesStarted = false;
   try {
     TScriptCompiler compiler(context, handle, sources);
-    linesStarted = true;
     for (std::wstring_view line; scriptLines.Next(line);) compiler.ProcessLine(line);
     compiler.StoreStrings();
   } catch (...) {
-    // The update ends exactly once; what the earlier lines added is kept as a normal
-    // end would keep it.
-    context.Updater->End(handle, linesStarted ? usedMode : true);
+    context.Updater->End(handle, true);  // the update ends exactly once
     throw;
   }
-  if (!context.Updater->End(handle, usedMode)) {
-    const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot write " + Quoted(outPath) + L": " +
-                (code ? common::SystemErrorText(code) : L"unknown error"));
-    return;
-  }
+  if (!context.Updater->End(handle, usedMode) || !module.Commit(true)) ThrowNotWritten(outPath);
   context.Log(L"done!");
 }
 

@@ -13,8 +13,8 @@ counts=("$@")
 runs=${RUNS:-3}
 work=$build/bench-log
 bench=$build/tests/builder/bench_window_log.exe
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 </dev/null; e=$(date +%s.%N); awk "BEGIN {print $e - $s}"; }
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/bench_timing.sh"
 
 for n in "${counts[@]}"; do
   skin=$work/s$n

@@ -291,7 +291,9 @@ class FailingUpdater : public builder::TResourceUpdater {
   std::uint32_t code_;
 };
 
-TEST_F(BuildTest, UpdaterFailuresAreLoggedWithTheSystemsMessageAndNoDone) {
+TEST_F(BuildTest, UpdaterFailuresAreReportedWithTheSystemsMessageAndNoDone) {
+  // A module that cannot be opened for its update, or whose update cannot be written,
+  // leaves the old module; one that could not be written ends the build as an error.
   PutFile("a.png", Pattern(10, 1));
   PutFile("i.ico", IconFile(1));
   Script("social.rc", "1 RCDATA \"a.png\"\n2 ICON \"i.ico\"\n3 RCDATA \"a.png\"\n");
@@ -301,24 +303,38 @@ TEST_F(BuildTest, UpdaterFailuresAreLoggedWithTheSystemsMessageAndNoDone) {
   struct Case {
     FailingUpdater::Op op;
     std::vector<std::wstring> lines;
-    bool templateLeft;
+    bool oldLeft;
+    std::wstring error;
   };
   const Case cases[] = {
-      {FailingUpdater::kBegin, {L"cannot open \"" + out + L"\" for update: " + denied}, true},
+      {FailingUpdater::kBegin, {L"cannot open \"" + out + L"\" for update: " + denied}, true, L""},
       {FailingUpdater::kUpdate,
        {L"cannot store \"a.png\": " + denied, L"cannot store \"a.png\": " + denied, L"done!"},
-       false},
-      {FailingUpdater::kIcon, {L"cannot store the icon \"i.ico\": " + denied, L"done!"}, false},
-      {FailingUpdater::kEnd, {L"cannot write \"" + out + L"\": " + full}, true},
+       false,
+       L""},
+      {FailingUpdater::kIcon, {L"cannot store the icon \"i.ico\": " + denied, L"done!"}, false, L""},
+      {FailingUpdater::kEnd, {}, true, L"Cannot create file \"" + out + L"\". " + full},
   };
+  const Bytes oldModule = Pattern(90, 6);
   for (const Case& c : cases) {
     FailingUpdater failing(
         c.op, c.op == FailingUpdater::kEnd ? common::kErrorDiskFull : common::kErrorAccessDenied);
     Updater = &failing;
     Log.clear();
-    RunBuild();
-    EXPECT_EQ(Log, ExpectedFrame(ProgramFolder(), {{6, c.lines}})) << c.op;
-    EXPECT_EQ(Output("social_pics.dll") == TemplateModule(), c.templateLeft) << c.op;
+    resupdate_test::fs::create_directories(Folder() / "_skin");
+    resupdate_test::WriteBytes(Folder() / "_skin" / "social_pics.dll", oldModule);
+    std::wstring error;
+    try {
+      RunBuild();
+    } catch (const common::FileError& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error) << c.op;
+    if (c.error.empty()) {
+      EXPECT_EQ(Log, ExpectedFrame(ProgramFolder(), {{6, c.lines}})) << c.op;
+    }
+    EXPECT_EQ(ScriptLog(Log, L"social.rc"), c.lines) << c.op;
+    EXPECT_EQ(Output("social_pics.dll") == oldModule, c.oldLeft) << c.op;
   }
   EXPECT_NE(denied, L"");
   // A real icon file that is no icon file is reported too.
