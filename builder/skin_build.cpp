@@ -1,6 +1,8 @@
 #include "builder/skin_build.h"
 
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "builder/log_lines.h"
 #include "builder/resupdate/icon_group.h"
@@ -95,7 +97,66 @@ bool BeginModule(const TBuildContext& context, const TSources& sources, const st
   return true;
 }
 
-void BuildScript(const TBuildContext& context, int index, bool usedMode, TSources& sources) {
+// Finished modules go to the disk and into their places on a thread of their own, one at
+// a time, while the next script builds: flushing waits for the disk, which building the
+// next module need not. The log and the errors stay those of a build that waited: lines
+// logged meanwhile are held back until the module before them is in place and follow its
+// "done!", and a module that could not be put in place ends the build there, as though
+// nothing after it had begun.
+class TModulesInPlace {
+ public:
+  explicit TModulesInPlace(TLogSink log) : log_(std::move(log)) {}
+  ~TModulesInPlace() {
+    if (worker_.joinable()) worker_.join();
+  }
+  TModulesInPlace(const TModulesInPlace&) = delete;
+  TModulesInPlace& operator=(const TModulesInPlace&) = delete;
+
+  void Log(const std::wstring& line) {
+    if (module_)
+      held_.push_back(line);
+    else
+      log_(line);
+  }
+  // The module before goes into its place first.
+  void Start(std::unique_ptr<common::FileReplacement> module, const std::wstring& outPath) {
+    Finish();
+    module_ = std::move(module);
+    outPath_ = outPath;
+    worker_ = std::thread([this] {
+      committed_ = module_->Commit(true);
+      error_ = committed_ ? 0 : common::GetLastError();
+    });
+  }
+  // Waits for the module on its way, if there is one. Throws FileCreateError when it could
+  // not be put in place; the lines held back are dropped then.
+  void Finish() {
+    if (!module_) return;
+    worker_.join();
+    const std::unique_ptr<common::FileReplacement> module =
+        std::move(module_);  // a failed one goes with its file
+    std::vector<std::wstring> held = std::move(held_);
+    held_.clear();
+    if (!committed_) {
+      common::SetLastError(error_);
+      ThrowNotWritten(outPath_);
+    }
+    log_(L"done!");
+    for (const std::wstring& line : held) log_(line);
+  }
+
+ private:
+  TLogSink log_;
+  std::unique_ptr<common::FileReplacement> module_;
+  std::wstring outPath_;
+  std::thread worker_;
+  bool committed_ = false;
+  std::uint32_t error_ = 0;
+  std::vector<std::wstring> held_;
+};
+
+void BuildScript(const TBuildContext& context, int index, bool usedMode, TSources& sources,
+                 TModulesInPlace& modules) {
   context.Log(kSeparatorLine);
   std::wstring script;
   if (!ReadScript(context, sources.Files, index, script)) return;
@@ -104,9 +165,9 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode, TSource
   // The old module keeps its name until the new one is complete and flushed; a module
   // that is not finished goes with its file, whatever ends it.
   const std::wstring outPath = JoinPath(context.ProgramFolder, OutputFiles[index]);
-  common::FileReplacement module;
-  if (!BeginModule(context, sources, outPath, module)) return;
-  resupdate::TResUpdateHandle* handle = context.Updater->Begin(module.OutputPath());
+  auto module = std::make_unique<common::FileReplacement>();
+  if (!BeginModule(context, sources, outPath, *module)) return;
+  resupdate::TResUpdateHandle* handle = context.Updater->Begin(module->OutputPath());
   if (!handle) {
     context.Log(L"cannot open " + Quoted(outPath) + L" for update: " + LastErrorText());
     return;
@@ -119,8 +180,8 @@ void BuildScript(const TBuildContext& context, int index, bool usedMode, TSource
     context.Updater->End(handle, true);  // the update ends exactly once
     throw;
   }
-  if (!context.Updater->End(handle, usedMode) || !module.Commit(true)) ThrowNotWritten(outPath);
-  context.Log(L"done!");
+  if (!context.Updater->End(handle, usedMode)) ThrowNotWritten(outPath);
+  modules.Start(std::move(module), outPath);
 }
 
 }  // namespace
@@ -148,8 +209,19 @@ void Build(const TBuildContext& Context, bool UsedMode) {
   if (!Context.UsedFiles || !Context.Updater || !Context.Log || Context.TemplateModule.empty())
     throw std::logic_error("Build needs a log, a used-files list, an updater and the template module");
   Context.UsedFiles->clear();
-  TSources sources(Context.ProgramFolder);
-  for (int index = 0; index < kScriptCount; ++index) BuildScript(Context, index, UsedMode, sources);
+  TModulesInPlace modules(Context.Log);
+  TBuildContext context = Context;
+  context.Log = [&modules](const std::wstring& line) { modules.Log(line); };
+  TSources sources(context.ProgramFolder);
+  for (int index = 0; index < kScriptCount; ++index) {
+    try {
+      BuildScript(context, index, UsedMode, sources, modules);
+    } catch (...) {
+      modules.Finish();
+      throw;
+    }
+  }
+  modules.Finish();
 }
 
 std::span<const std::uint8_t> BuiltInTemplateModule() {

@@ -15,6 +15,7 @@
 
 #include "builder/skin_build.h"
 #include "common/file_system.h"
+#include "common/text_codec.h"
 #include "common/text_file.h"
 #include "tests/builder/build_test_support.h"
 
@@ -57,40 +58,66 @@ class FailedBuildTest : public BuildTest {
 
 TEST_F(FailedBuildTest, EveryFileOperationFailingInTurnLeavesTheOldModuleOrTheNewOneAndSaysSo) {
   // A full disk once left the template (or nothing) under the name and exited as a
-  // success: each build began by emptying the old module.
+  // success: each build began by emptying the old module. An error ends the build at its
+  // module: the modules of the scripts before it are new, it and those after are old.
+  struct Module {
+    std::string script, file, oldText, newText;
+    Bytes oldModule, newModule;
+  };
+  Module modules[] = {
+      {"graph.rc",
+       "graph.dll",
+       "BEGIN\n 1 \"BXW\"\nEND\n1 RCDATA \"a.png\"\n",
+       "BEGIN\n 1 \"BXW\"\n 2 \"new\"\nEND\n2 RCDATA \"a.png\"\nLOGO ICON \"i.ico\"\n",
+       {},
+       {}},
+      {"icq.rc", "icq_pics.dll", "1 ICON \"i.ico\"\n", "1 ICON \"i.ico\"\n2 RCDATA \"a.png\"\n", {}, {}},
+  };
   PutFile("a.png", Pattern(3000, 1));
   PutFile("i.ico", IconFile(2, 5));
-  Script("graph.rc", "BEGIN\n 1 \"BXW\"\nEND\n1 RCDATA \"a.png\"\n");
+  for (Module& m : modules) Script(m.script, m.oldText);
   RunBuild();
-  const Bytes oldModule = Output("graph.dll");
-  Script("graph.rc", "BEGIN\n 1 \"BXW\"\n 2 \"new\"\nEND\n2 RCDATA \"a.png\"\nLOGO ICON \"i.ico\"\n");
+  for (Module& m : modules) m.oldModule = Output(m.file);
+  for (Module& m : modules) Script(m.script, m.newText);
   RunBuild();
-  const Bytes newModule = Output("graph.dll");
-  ASSERT_NE(newModule, oldModule);
+  for (Module& m : modules) {
+    m.newModule = Output(m.file);
+    ASSERT_NE(m.newModule, m.oldModule) << m.file;
+  }
 
   bool failureHappened = true;
   for (int index = 0; failureHappened; ++index) {
     SCOPED_TRACE("file operation " + std::to_string(index) + " fails");
-    resupdate_test::WriteBytes(Folder() / "_skin" / "graph.dll", oldModule);
+    for (const Module& m : modules) resupdate_test::WriteBytes(Folder() / "_skin" / m.file, m.oldModule);
     common::FailFileOperationForTesting(index, common::kErrorDiskFull);
     const bool failed = BuildFails();
     failureHappened = common::FileOperationFailedForTesting();
     common::FailFileOperationForTesting(-1);
-    const Bytes now = Output("graph.dll");
-    const bool done = HasLineStartingWith(ScriptLog(Log, L"graph.rc"), L"done!");
-    if (now == newModule) {
-      EXPECT_FALSE(failed);
-      EXPECT_TRUE(done);
-    } else {
-      ASSERT_EQ(now, oldModule) << "neither the old module nor the new one";
+    // The build reached the last script it logged; an error ended it there.
+    std::size_t reached = 0;
+    for (std::size_t i = 0; i < std::size(modules); ++i)
+      if (std::find(Log.begin(), Log.end(), common::Utf8ToWide(modules[i].script)) != Log.end()) reached = i;
+    for (std::size_t i = 0; i < std::size(modules); ++i) {
+      const Module& m = modules[i];
+      SCOPED_TRACE(m.file);
+      const Bytes now = Output(m.file);
+      const std::vector<std::wstring> lines = ScriptLog(Log, common::Utf8ToWide(m.script));
+      const bool done = HasLineStartingWith(lines, L"done!");
+      if (now == m.newModule) {
+        EXPECT_TRUE(!failed || i < reached);
+        EXPECT_TRUE(done);
+        continue;
+      }
+      ASSERT_EQ(now, m.oldModule) << "neither the old module nor the new one";
       EXPECT_FALSE(done);
-      EXPECT_TRUE(failed || HasLineStartingWith(ScriptLog(Log, L"graph.rc"), L"cannot "))
-          << "the old module stayed and nothing said why";
+      if (!failed || i < reached) {
+        EXPECT_TRUE(HasLineStartingWith(lines, L"cannot ")) << "the old module stayed and nothing said why";
+      }
     }
-    EXPECT_EQ(NamesIn(Folder() / "_skin"), (std::vector<std::string>{"graph.dll"}));
+    EXPECT_EQ(NamesIn(Folder() / "_skin"), (std::vector<std::string>{"graph.dll", "icq_pics.dll"}));
     EXPECT_TRUE(LeftoverTempFiles().empty());
     if (!failureHappened) {
-      EXPECT_EQ(now, newModule);
+      for (const Module& m : modules) EXPECT_EQ(Output(m.file), m.newModule) << m.file;
     }
   }
 }
