@@ -232,15 +232,14 @@ std::wstring SystemErrorText(std::uint32_t code);
 std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path);
 #endif
 
-// Test support: the `index`-th fallible file operation from now (0 = the next one) fails
-// with `code` as if the system had refused it; a negative index turns this off. Counted
-// are opens, reads, writes, seeks, size changes, mappings and renames.
-void FailFileOperationForTesting(int index, std::uint32_t code = kErrorDiskFull);
-// Whether the failure set up above has happened.
-bool FileOperationFailedForTesting();
-
 namespace detail {
-// True when the current operation is the one to fail; the backends call it first.
+// Asked before every fallible file operation (opens, reads, writes, seeks, size changes,
+// mappings and renames): true makes the operation fail as if the system had refused it,
+// with the last error the check set. Only tests install one; the programs have none.
+using FailureCheck = bool (*)();
+void SetFailureCheck(FailureCheck check);
+// The installed check's answer for the current operation; false without one. The
+// backends call it first.
 bool InjectedFailure();
 // The size of a file that can be mapped whole; false (with the last error) for an empty
 // or too large file.
