@@ -13,11 +13,15 @@
 namespace resupdate {
 
 bool NameSortsBefore(std::wstring_view a, std::wstring_view b) {
-  // Code units compared as unsigned 16-bit values, whatever the width of wchar_t.
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
-    return static_cast<std::uint16_t>(common::UpperCaseUnit(x)) <
-           static_cast<std::uint16_t>(common::UpperCaseUnit(y));
-  });
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] == b[i]) continue;  // most names share a beginning: no upper case needed there
+    // Code units compared as unsigned 16-bit values, whatever the width of wchar_t.
+    const auto x = static_cast<std::uint16_t>(common::UpperCaseUnit(a[i]));
+    const auto y = static_cast<std::uint16_t>(common::UpperCaseUnit(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
 }
 
 }  // namespace resupdate
