@@ -13,8 +13,8 @@
 namespace resupdate {
 
 bool NameSortsBefore(std::wstring_view a, std::wstring_view b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
+  const std::size_t length = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < length; ++i) {
     if (a[i] == b[i]) continue;  // most names share a beginning: no upper case needed there
     // Code units compared as unsigned 16-bit values, whatever the width of wchar_t.
     const auto x = static_cast<std::uint16_t>(common::UpperCaseUnit(a[i]));
