@@ -1,6 +1,5 @@
 #include "builder/script_compiler.h"
 
-#include <cwctype>
 #include <stdexcept>
 
 #include "builder/log_lines.h"
@@ -149,7 +148,7 @@ std::int32_t ScriptInteger(std::wstring_view token) { return TokenAsInteger(toke
 bool SameKeyword(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i]))) return false;
+    if (common::UpperCaseUnit(a[i]) != common::UpperCaseUnit(b[i])) return false;
   return true;
 }
 

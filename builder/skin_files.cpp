@@ -4,6 +4,8 @@
 #include <array>
 #include <vector>
 
+#include "common/upper_case.h"
+
 namespace builder {
 
 std::wstring ReadGrowingText(const std::function<std::uint32_t(wchar_t*, std::uint32_t)>& fill,
@@ -44,12 +46,10 @@ void ForEachPart(std::wstring_view name, F part) {
   }
 }
 
-wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
-
-bool EqualsAsciiCaseless(std::wstring_view a, std::wstring_view b) {
+bool EqualsCaseless(std::wstring_view a, std::wstring_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+    if (common::UpperCaseUnit(a[i]) != common::UpperCaseUnit(b[i])) return false;
   return true;
 }
 
@@ -60,10 +60,9 @@ bool IsDevicePart(std::wstring_view part) {
   static constexpr std::array<std::wstring_view, 6> kNames = {L"CON", L"PRN",    L"AUX",
                                                               L"NUL", L"CONIN$", L"CONOUT$"};
   for (const std::wstring_view device : kNames)
-    if (EqualsAsciiCaseless(base, device)) return true;
+    if (EqualsCaseless(base, device)) return true;
   if (base.size() != 4) return false;
-  const bool port =
-      EqualsAsciiCaseless(base.substr(0, 3), L"COM") || EqualsAsciiCaseless(base.substr(0, 3), L"LPT");
+  const bool port = EqualsCaseless(base.substr(0, 3), L"COM") || EqualsCaseless(base.substr(0, 3), L"LPT");
   const wchar_t digit = base[3];
   return port &&
          ((digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');

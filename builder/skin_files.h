@@ -21,8 +21,6 @@ inline constexpr wchar_t kPathDelim = L'\\';
 inline constexpr wchar_t kPathDelim = L'/';
 #endif
 
-// A file of that name exists (a folder does not count).
-bool FileExists(const std::wstring& path);
 bool DirectoryExists(const std::wstring& path);
 // Creates the folder and every missing parent; true when it exists afterwards.
 bool ForceDirectories(const std::wstring& path);

@@ -66,11 +66,6 @@ std::wstring FinalPathOf(int fd, const std::string& native) {
 
 }  // namespace
 
-bool FileExists(const std::wstring& path) {
-  struct stat info {};
-  return ::stat(NativePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 bool DirectoryExists(const std::wstring& path) {
   struct stat info {};
   return ::stat(NativePath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -128,7 +123,7 @@ TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_vi
   const common::FileDescriptor file(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (file.Get() < 0) {
     const int error = errno;
-    return FileExists(path) ? Fail(Win32CodeOfErrno(error)) : TSourceStatus::Missing;
+    return common::IsExistingFile(path) ? Fail(Win32CodeOfErrno(error)) : TSourceStatus::Missing;
   }
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) return Fail(Win32CodeOfErrno(errno));

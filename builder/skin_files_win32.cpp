@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/skin_files.h"
+#include "common/file_system.h"
 #include "common/owned_handle.h"
 
 namespace builder {
@@ -59,11 +60,6 @@ std::wstring FinalPathOf(HANDLE handle) {
 
 }  // namespace
 
-bool FileExists(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 bool DirectoryExists(const std::wstring& path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -112,7 +108,7 @@ TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_vi
   if (!file.Valid()) {
     // The error path alone asks whether the name is there at all.
     const DWORD error = GetLastError();
-    return FileExists(path) ? Fail(error) : TSourceStatus::Missing;
+    return common::IsExistingFile(path) ? Fail(error) : TSourceStatus::Missing;
   }
   if (GetFileType(file.Get()) != FILE_TYPE_DISK) return TSourceStatus::NotDiskFile;
   if (!folder.Holds(FinalPathOf(file.Get()))) return TSourceStatus::Outside;

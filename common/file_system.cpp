@@ -8,9 +8,7 @@
 namespace common {
 namespace {
 
-std::atomic<int> g_failCountdown{-1};
-std::atomic<bool> g_failed{false};
-std::atomic<std::uint32_t> g_failCode{kErrorDiskFull};
+std::atomic<detail::FailureCheck> g_failureCheck{nullptr};
 
 bool IsSeparator(wchar_t c) {
 #ifdef _WIN32
@@ -86,26 +84,12 @@ bool MappableSize(const File& file, std::size_t& size) {
 
 }  // namespace detail
 
-void FailFileOperationForTesting(int index, std::uint32_t code) {
-  g_failCode = code;
-  g_failed = false;
-  g_failCountdown = index;
-}
-
-bool FileOperationFailedForTesting() { return g_failed; }
-
 namespace detail {
+void SetFailureCheck(FailureCheck check) { g_failureCheck = check; }
+
 bool InjectedFailure() {
-  int left = g_failCountdown.load();
-  while (left >= 0) {
-    if (g_failCountdown.compare_exchange_weak(left, left - 1)) {
-      if (left != 0) return false;
-      g_failed = true;
-      SetLastError(g_failCode);
-      return true;
-    }
-  }
-  return false;
+  const FailureCheck check = g_failureCheck.load(std::memory_order_acquire);
+  return check != nullptr && check();
 }
 }  // namespace detail
 

@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef _WIN32
+#include <optional>
+#endif
 
 namespace common {
 
@@ -120,6 +123,8 @@ class FileView {
 std::wstring TempFolder();
 // The folder part of a path, up to and including its last separator; empty for a bare name.
 std::wstring FolderPart(std::wstring_view path);
+// Whether `path` names something that is there and is not a folder.
+bool IsExistingFile(std::wstring_view path);
 bool RemoveFile(std::wstring_view path);
 // Removes a file unless someone holds it open; false (kErrorSharingViolation) when held.
 bool RemoveFileNoOneHolds(std::wstring_view path);
@@ -220,15 +225,21 @@ bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t s
 // The system's description of a Win32 error code, without a closing full stop.
 std::wstring SystemErrorText(std::uint32_t code);
 
-// Test support: the `index`-th fallible file operation from now (0 = the next one) fails
-// with `code` as if the system had refused it; a negative index turns this off. Counted
-// are opens, reads, writes, seeks, size changes, mappings and renames.
-void FailFileOperationForTesting(int index, std::uint32_t code = kErrorDiskFull);
-// Whether the failure set up above has happened.
-bool FileOperationFailedForTesting();
+#ifdef _WIN32
+// The path as the system's module loader and private-profile reader take it, which
+// under Wine is below MAX_PATH whatever the manifest says: the path itself when it is
+// short enough, else its short form when that is; none otherwise.
+std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path);
+#endif
 
 namespace detail {
-// True when the current operation is the one to fail; the backends call it first.
+// Asked before every fallible file operation (opens, reads, writes, seeks, size changes,
+// mappings and renames): true makes the operation fail as if the system had refused it,
+// with the last error the check set. Only tests install one; the programs have none.
+using FailureCheck = bool (*)();
+void SetFailureCheck(FailureCheck check);
+// The installed check's answer for the current operation; false without one. The
+// backends call it first.
 bool InjectedFailure();
 // The size of a file that can be mapped whole; false (with the last error) for an empty
 // or too large file.

@@ -5,6 +5,7 @@
 #include "file_system.h"
 #include "owned_handle.h"
 #include "text_file.h"
+#include "upper_case.h"
 
 namespace common {
 namespace {
@@ -177,6 +178,11 @@ std::wstring TempFolder() {
   return folder;
 }
 
+bool IsExistingFile(std::wstring_view path) {
+  const DWORD attributes = GetFileAttributesW(Terminated(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool RemoveFile(std::wstring_view path) { return DeleteFileW(Terminated(path).c_str()) != 0; }
 
 bool RemoveFileNoOneHolds(std::wstring_view path) {
@@ -290,14 +296,11 @@ bool MoveIntoPlace(File* held, const std::wstring& from, const std::wstring& to)
 
 // One count to take, in a semaphore named after the file: unlike a mutex it belongs to no
 // thread, so an update may end on another thread than it began. The name is the full path
-// in capitals (the file system ignores case), hashed to fit the system's limit on names.
+// in the system's own capitals (the file system ignores case as they do), hashed to fit
+// the system's limit on names.
 bool ClaimFile(const std::wstring& path, std::intptr_t& claim) {
   claim = 0;
-  // Kernel32's own mapping: the builder's command line loads no window library.
-  std::wstring upper = path;
-  if (!upper.empty())
-    LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, path.c_str(), static_cast<int>(path.size()), upper.data(),
-                 static_cast<int>(upper.size()));
+  const std::wstring upper = UpperCased(path);
   std::uint64_t hash = 14695981039346656037ull;  // 64-bit FNV-1a over the code units
   for (const wchar_t unit : upper) {
     hash ^= static_cast<std::uint16_t>(unit);
@@ -333,6 +336,17 @@ std::wstring SystemErrorText(std::uint32_t code) {
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
   return text;
+}
+
+std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return path;
+  const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0 || needed > MAX_PATH) return std::nullopt;
+  std::wstring shortPath(needed, L'\0');
+  const DWORD n = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+  if (n == 0 || n >= MAX_PATH) return std::nullopt;
+  shortPath.resize(n);
+  return shortPath;
 }
 
 }  // namespace common

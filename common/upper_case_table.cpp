@@ -83,6 +83,8 @@ constexpr TCaseRun kRuns[] = {
 
 wchar_t UpperCaseUnitFromTable(wchar_t c) {
   const auto unit = static_cast<std::uint16_t>(c);
+  // Most names are ASCII: those need no search (the table's first run says the same).
+  if (unit < 0x80) return unit >= 'a' && unit <= 'z' ? static_cast<wchar_t>(unit - 32) : c;
   const auto run = std::upper_bound(std::begin(kRuns), std::end(kRuns), unit,
                                     [](std::uint16_t u, const TCaseRun& r) { return u < r.first; });
   if (run == std::begin(kRuns)) return c;

@@ -1,6 +1,7 @@
 // Image lists of PNG pictures.
 #include "ui/image_list.h"
 
+#include "common/upper_case.h"
 #include "ui/loader.h"
 #include "ui/png_stored.h"
 #include "ui/resources.h"
@@ -46,9 +47,7 @@ void TImageList::CreateHandle(TLoader& loader) {
   if (width_ <= 0 || height_ <= 0) loader.Fail(0, MessageText(Name()) + ": image size must be positive");
   // Each picture is checked now, from its header; it is decoded on first use.
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    std::wstring resource;
-    for (const wchar_t c : names_[i])
-      resource += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+    std::wstring resource = common::UpperCased(names_[i]);
     const auto bytes = FindResourceBytes(Host().ResourceModule(), resource, L"PNG");
     if (!bytes) loader.Fail(nameLines_[i], "no PNG resource " + MessageText(resource));
     const auto size = PngSize(*bytes);

@@ -18,6 +18,7 @@
 #include "common/text_codec.h"
 #include "common/text_file.h"
 #include "tests/builder/build_test_support.h"
+#include "tests/common/file_failures.h"
 
 namespace builder_test {
 namespace {

@@ -383,12 +383,8 @@ TEST_F(BuildTest, ScriptsAreReadInEveryEncodingTheirMarkAnnounces) {
   }
 }
 
-// The low byte of each code unit, as ListResources gives a name.
-std::string NameKey(std::wstring_view name) {
-  std::string key;
-  for (const wchar_t c : name) key.push_back(static_cast<char>(c & 0xFF));
-  return key;
-}
+// A name as ListResources gives it.
+std::string NameKey(std::wstring_view name) { return common::WideToUtf8(name); }
 
 #ifdef _WIN32
 // The bytes the loader finds for a name of RT_RCDATA, or nothing.

@@ -6,6 +6,7 @@
 #include "builder/resupdate/res_update.h"
 #include "common/file_system.h"
 #include "common/text_file.h"
+#include "tests/common/file_failures.h"
 #include "tests/resupdate/test_support.h"
 
 #ifdef _WIN32

@@ -146,12 +146,17 @@ TEST_F(SystemLoaderTest, WrittenModulesGiveTheirResourcesBackToTheLoader) {
 }
 
 // The loader finds names by binary search; every name the updater writes must be found,
-// including those that a locale's collation would put elsewhere ("_" among letters).
+// including those that a locale's collation would put elsewhere ("_" among letters) and
+// small letters that the loader's upper case leaves as they are.
 TEST_F(SystemLoaderTest, TheLoaderFindsEveryName) {
   const std::vector<std::vector<std::wstring>> nameSets = {
       {L"A", L"B", L"C", L"DA", L"DB", L"DC", L"D_X", L"D_A"},
       {L"B_1", L"BA", L"BB", L"BC", L"BD", L"BE", L"BF"},
       {L"Z~", L"Z", L"Z1", L"ZETA", L"Z_", L"Z0", L"ZZ", L"ZA", L"Z-", L"Z9"},
+      {L"ıD", L"A", L"IA", L"ID", L"IZ", L"J", L"Z"},
+      {L"ΑΣ", L"ΣΑ", L"ςΑ", L"ΩΑ", L"Β", L"ΣΩ"},
+      {L"µ1", L"A", L"Z", L"Ä", L"Μ", L"Ω"},
+      {L"ſA", L"R", L"S", L"SA", L"T", L"Ž"},
   };
   for (const auto& names : nameSets) {
     const fs::path path = Put("names.dll", TemplateModule());

@@ -110,10 +110,10 @@ namespace {
 std::string EntryName(const Bytes& b, std::size_t section, std::uint32_t field) {
   if (!(field & 0x80000000u)) return std::to_string(field);
   const std::size_t at = section + (field & 0x7FFFFFFF);
-  std::string name;
+  std::wstring name;
   for (std::uint32_t i = 0; i < Get16(b, at); ++i)
-    name.push_back(static_cast<char>(Get16(b, at + 2 + 2 * i)));
-  return name;
+    name.push_back(static_cast<wchar_t>(Get16(b, at + 2 + 2 * i)));
+  return common::WideToUtf8(name);
 }
 
 // Calls f(nameField, offsetField) for each entry of the table at `table`.

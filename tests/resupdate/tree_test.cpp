@@ -384,7 +384,9 @@ TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
 
 // Named entries stand in the order in which the system's loader searches them: by code
 // unit of the upper-cased name, so "_" (0x5F) comes after the capitals, whatever a
-// locale's collation says. Every build writes the same order.
+// locale's collation says. The upper case is the loader's own: the small letters it
+// leaves as they are (dotless i, final sigma, micro sign, long s) sort by their own code
+// unit, not as the capital other tables give them. Every build writes the same order.
 TEST_F(TreeTest, NamesAreOrderedAsTheLoaderSearchesThem) {
   struct Case {
     std::vector<std::wstring> added;
@@ -395,6 +397,11 @@ TEST_F(TreeTest, NamesAreOrderedAsTheLoaderSearchesThem) {
       {{L"B_1", L"BA", L"BB", L"BC", L"BD", L"BE", L"BF"}, {"BA", "BB", "BC", "BD", "BE", "BF", "B_1"}},
       {{L"b_1", L"Ba", L"BB", L"bc"}, {"Ba", "BB", "bc", "b_1"}},
       {{L"ZETA", L"Z", L"Z1", L"Z~", L"ZZ"}, {"Z", "Z1", "ZETA", "ZZ", "Z~"}},
+      {{L"ıD", L"IA", L"ID", L"IZ", L"J"}, {"IA", "ID", "IZ", "J", "ıD"}},
+      {{L"ςΑ", L"ΣΑ", L"ΩΑ", L"ΑΣ", L"σΒ"}, {"ΑΣ", "ΣΑ", "σΒ", "ΩΑ", "ςΑ"}},
+      {{L"µ1", L"Ä", L"Μ", L"Z"}, {"Z", "µ1", "Ä", "Μ"}},
+      {{L"ſA", L"S", L"SA", L"T", L"Ž"}, {"S", "SA", "T", "Ž", "ſA"}},
+      {{L"Ɛ", L"əA", L"ƏB"}, {"əA", "ƏB", "Ɛ"}},
   };
   for (const Case& c : cases) {
     const fs::path path = Put("t.dll", TemplateModule());

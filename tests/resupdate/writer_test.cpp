@@ -4,6 +4,7 @@
 
 #include "builder/resupdate/res_update.h"
 #include "common/file_system.h"
+#include "tests/common/file_failures.h"
 #include "tests/resupdate/address_cases.h"
 #include "tests/resupdate/test_support.h"
 
