@@ -99,7 +99,7 @@ class EditorWindow : public testing::Test {
     form_ = std::make_unique<TNimbrelEditorForm>(96);
     ui::ReadComponentResourceHook = nullptr;
     ASSERT_NE(form_->Handle(), nullptr);
-    form_->AskUser = [this](const std::wstring& text, UINT buttons) {
+    form_->Document().AskUser = [this](const std::wstring& text, UINT buttons) {
       questions_.push_back(text);
       buttonSets_.push_back(buttons);
       if (answers_.empty()) {
@@ -110,19 +110,19 @@ class EditorWindow : public testing::Test {
       answers_.pop_front();
       return answer;
     };
-    form_->TellUser = [this](const std::wstring& text) { messages_.push_back(text); };
-    form_->ConfirmUser = [this](const std::wstring& text) {
+    form_->Document().TellUser = [this](const std::wstring& text) { messages_.push_back(text); };
+    form_->Document().ConfirmUser = [this](const std::wstring& text) {
       confirmations_.push_back(text);
       return confirmAnswer_;
     };
-    form_->ChooseFileName = [this](bool save) {
+    form_->Document().ChooseFileName = [this](bool save) {
       dialogs_.push_back(save);
       if (fileNames_.empty()) return std::optional<std::wstring>();
       auto name = fileNames_.front();
       fileNames_.pop_front();
       return name;
     };
-    form_->OpenGraphModule = [this](const std::wstring& path) {
+    form_->Document().OpenGraphModule = [this](const std::wstring& path) {
       graphPaths_.push_back(path);
       return graphResult_;
     };
@@ -135,17 +135,19 @@ class EditorWindow : public testing::Test {
   }
 
   void Open() {
-    ASSERT_TRUE(form_->OpenFile(layoutFile_));
+    ASSERT_TRUE(form_->Document().Open(layoutFile_));
     ASSERT_FALSE(form_->tbSave->Enabled());
   }
-  layout::TDisplayObject& Selected() { return form_->FObjects->GetItem(form_->lbObjects->ItemIndex()); }
+  layout::TDisplayObject& Selected() {
+    return form_->Document().Objects()->GetItem(form_->lbObjects->ItemIndex());
+  }
   void Select(int row) {
     form_->lbObjects->SetItemIndex(row);
     form_->ShowObjectProps();
   }
   int RowOf(const wchar_t* name) {
-    for (int i = 0; i < form_->FObjects->Count(); ++i) {
-      if (form_->FObjects->GetItem(i).Name == name) return i;
+    for (int i = 0; i < form_->Document().Objects()->Count(); ++i) {
+      if (form_->Document().Objects()->GetItem(i).Name == name) return i;
     }
     return -1;
   }
@@ -194,9 +196,9 @@ class EditorWindow : public testing::Test {
 TEST_F(EditorWindow, OpeningFillsTheListAndThePanelAndNamesTheFileInTheCaption) {
   Open();
   EXPECT_EQ(graphPaths_, std::vector<std::wstring>{folder_.File(L"graph.dll")});
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
   EXPECT_EQ(Caption(), ui::Application.EffectiveTitle() + L" - " + layoutFile_);
-  EXPECT_EQ(form_->FObjects->CurrentView, form_->FObjects->FFullViewProps.get());
+  EXPECT_EQ(form_->Document().Objects()->CurrentView, form_->Document().Objects()->FFullViewProps.get());
   EXPECT_EQ(form_->lbObjects->Count(), 16);
   // The first name of the compact view, current before the refill, keeps its object selected.
   EXPECT_EQ(Selected().Name, L"StatusPic");
@@ -212,7 +214,7 @@ TEST_F(EditorWindow, SwitchingViewsKeepsTheSelectionByName) {
   Select(RowOf(L"NickName"));
   ASSERT_EQ(form_->lbObjects->ItemIndex(), 4);
   form_->rbCompact->SetChecked(true);
-  EXPECT_EQ(form_->FObjects->CurrentView, form_->FObjects->FCompactViewProps.get());
+  EXPECT_EQ(form_->Document().Objects()->CurrentView, form_->Document().Objects()->FCompactViewProps.get());
   EXPECT_EQ(form_->lbObjects->ItemIndex(), 3);
   EXPECT_EQ(Selected().Name, L"NickName");
   EXPECT_EQ(form_->leWidth->Text(), L"76");
@@ -221,7 +223,7 @@ TEST_F(EditorWindow, SwitchingViewsKeepsTheSelectionByName) {
   EXPECT_EQ(form_->lbObjects->ItemIndex(), 4);
   EXPECT_EQ(form_->leWidth->Text(), L"90");
   // A name the other view lacks selects its first row; a page change refills in place.
-  form_->FObjects->FCompactViewProps->GetItem(3).Name = L"Renamed";
+  form_->Document().Objects()->FCompactViewProps->GetItem(3).Name = L"Renamed";
   form_->rbCompact->SetChecked(true);
   EXPECT_EQ(form_->lbObjects->ItemIndex(), 0);
   form_->pcConfigsChange(form_->pcCoords);
@@ -232,25 +234,25 @@ TEST_F(EditorWindow, SwitchingViewsKeepsTheSelectionByName) {
 TEST_F(EditorWindow, FillingAndShowingWriteNothingBackIntoTheModel) {
   Open();
   const std::wstring saved = folder_.File(L"before.cfg");
-  form_->FObjects->SaveToFile(saved);
+  form_->Document().Objects()->SaveToFile(saved);
   for (int row = 0; row < 16; ++row) Select(row);
   form_->FillObjectList(true);
   for (int row = 0; row < 16; ++row) Select(row);
   form_->FillObjectList(false);
   const std::wstring after = folder_.File(L"after.cfg");
-  form_->FObjects->SaveToFile(after);
+  form_->Document().Objects()->SaveToFile(after);
   EXPECT_EQ(Bytes(saved), Bytes(after));
   EXPECT_FALSE(form_->tbSave->Enabled());
-  EXPECT_FALSE(form_->FUpdating);
+  EXPECT_FALSE(form_->Updating());
 }
 
 TEST_F(EditorWindow, NumbersOutsideTheUpDownRangesShowClampedAndAreWrittenOnlyOnApply) {
   Open();
-  layout::TDisplayObject& o = form_->FObjects->GetItem(0);
+  layout::TDisplayObject& o = form_->Document().Objects()->GetItem(0);
   o.Coords.Width = 1500;
   o.Coords.Height = 70000;  // low 16 bits 4464
   o.Coords.Top = 40000;     // low 16 bits negative
-  form_->FObjects->CurrentView->Height = 500;
+  form_->Document().Objects()->CurrentView->Height = 500;
   Select(0);
   EXPECT_EQ(form_->leWidth->Text(), L"1000");
   EXPECT_EQ(form_->leHeight->Text(), L"1000");
@@ -262,7 +264,7 @@ TEST_F(EditorWindow, NumbersOutsideTheUpDownRangesShowClampedAndAreWrittenOnlyOn
   EXPECT_EQ(o.Coords.Width, 1000);
   EXPECT_EQ(o.Coords.Height, 1000);
   EXPECT_EQ(o.Coords.Top, 0);
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 300);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 300);
   // A typed text that is no number keeps the last position.
   form_->leWidth->SetText(L"abc");
   EXPECT_EQ(o.Coords.Width, 1000);
@@ -279,11 +281,11 @@ TEST_F(EditorWindow, TypingIntoAnEditWritesTheObjectAndMarksTheLayoutModified) {
   EXPECT_TRUE(form_->tbSave->Enabled());
   EXPECT_EQ(RowSizeText(o.Coords), L"5 x 32");
   form_->leContactHeight->SetText(L"61");
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 61);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 61);
   form_->cbMultLine->SetChecked(true);
   EXPECT_TRUE(o.MultiLine);
   form_->cbShowDelim->SetChecked(false);
-  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
+  EXPECT_FALSE(form_->Document().Objects()->ShowDelimiter);
 }
 
 TEST_F(EditorWindow, ALockedObjectRevertsWhileTheEntryHeightStillChanges) {
@@ -298,7 +300,7 @@ TEST_F(EditorWindow, ALockedObjectRevertsWhileTheEntryHeightStillChanges) {
   EXPECT_EQ(o.Coords.Width, 32);
   EXPECT_EQ(form_->leWidth->Text(), L"32");
   form_->leContactHeight->SetText(L"40");
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 40);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 40);
   // Keys 1 to 4 do nothing while locked; 5 unlocks.
   Key('1');
   EXPECT_TRUE(o.Visible);
@@ -403,7 +405,7 @@ TEST_F(EditorWindow, TypingTheEntryHeightOfALockedObjectStoresWhatIsTyped) {
     EXPECT_EQ(start, k.Caret) << "after key " << k.Key;
     EXPECT_EQ(end, k.Caret) << "after key " << k.Key;
   }
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 150);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 150);
   EXPECT_TRUE(Selected().Locked);
   form_->tbSave->Click();
   layout::TDisplayObjects reread;
@@ -415,7 +417,7 @@ TEST_F(EditorWindow, FlagCellsFlipOnAPlainLeftPressOnly) {
   Open();
   const int row = RowOf(L"Avatar");
   Select(row);
-  layout::TDisplayObject& o = form_->FObjects->GetItem(row);
+  layout::TDisplayObject& o = form_->Document().Objects()->GetItem(row);
   PressCell(row, 0, ui::ssLeft | ui::ssCtrl);
   EXPECT_TRUE(o.Visible);
   EXPECT_FALSE(form_->tbSave->Enabled());
@@ -562,7 +564,7 @@ TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
     return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
   };
   const int xstatus = RowOf(L"XStatusPic");
-  layout::TDisplayObject& o = form_->FObjects->GetItem(xstatus);
+  layout::TDisplayObject& o = form_->Document().Objects()->GetItem(xstatus);
   o.Visible = true;
   o.MultiLine = false;
   o.Locked = true;
@@ -636,7 +638,7 @@ TEST_F(EditorWindow, AnotherPictureModuleDrawsEveryRowAgainAtTheNextApply) {
   UpdateWindow(form_->lbObjects->Handle());
   TRowsDrawn drawn(*form_->lbObjects);
   // The kind icons of the rows come from the module: none is known to be shown any more.
-  form_->LoadGraphModule(folder_.File(L"missing.dll"));
+  form_->Renderer().LoadGraphModule(folder_.File(L"missing.dll"));
   form_->leWidth->SetText(L"33");
   EXPECT_EQ(drawn.Distinct().size(), 16u);
   ShowWindow(form_->Handle(), SW_HIDE);
@@ -683,7 +685,7 @@ TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
   EXPECT_EQ(form_->lbObjects->ItemIndex(), 4);
   EXPECT_EQ(Selected().Name, name);
   EXPECT_EQ(Selected().Index, 4);
-  EXPECT_EQ(form_->FObjects->GetItem(5).Index, 5);
+  EXPECT_EQ(form_->Document().Objects()->GetItem(5).Index, 5);
   EXPECT_TRUE(form_->tbSave->Enabled());
   Key(VK_DOWN, ui::ssCtrl);
   EXPECT_EQ(form_->lbObjects->ItemIndex(), 5);
@@ -702,7 +704,7 @@ TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
   SendMessageW(form_->lbObjects->Handle(), WM_KEYUP, VK_DOWN, 0);
   EXPECT_EQ(Selected().Name, L"Avatar");
   EXPECT_EQ(form_->leWidth->Text(), L"32");
-  EXPECT_EQ(form_->FObjects->GetItem(RowOf(L"Status")).Coords.Width, 60);
+  EXPECT_EQ(form_->Document().Objects()->GetItem(RowOf(L"Status")).Coords.Width, 60);
 
   form_->tbSave->Click();
   Select(0);
@@ -748,23 +750,24 @@ TEST_F(EditorWindow, BothMovesDrawAgainOnlyTheTwoRowsAndThePanelGoesOnShowingThe
 TEST_F(EditorWindow, CopyingTheOtherViewAndLoadingDefaultsAreChangesToSave) {
   Open();
   form_->rbCompact->SetChecked(true);
-  form_->FObjects->FFullViewProps->GetItem(0).Coords.Width = 99;
+  form_->Document().Objects()->FFullViewProps->GetItem(0).Coords.Width = 99;
   form_->tbCopy->Click();
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width, 99);
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 52);
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->GetItem(0).Coords.Width, 99);
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->Height, 52);
   EXPECT_TRUE(form_->tbSave->Enabled());
 
   form_->tbDefault->Click();
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 36);
-  EXPECT_EQ(form_->FObjects->FFullViewProps->GetItem(0).Coords.Width, 99);  // the other view stays
-  EXPECT_TRUE(form_->FObjects->ShowDelimiter);
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->Height, 36);
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->GetItem(0).Coords.Width,
+            99);  // the other view stays
+  EXPECT_TRUE(form_->Document().Objects()->ShowDelimiter);
 
   form_->tbSave->Click();
   ASSERT_FALSE(form_->tbSave->Enabled());
-  form_->FObjects->FFullViewProps->Items.push_back(std::make_unique<layout::TDisplayObject>());
-  form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width = 1;
+  form_->Document().Objects()->FFullViewProps->Items.push_back(std::make_unique<layout::TDisplayObject>());
+  form_->Document().Objects()->FCompactViewProps->GetItem(0).Coords.Width = 1;
   form_->tbCopy->Click();  // 16 and 17 objects: nothing copied, nothing to save
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width, 1);
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->GetItem(0).Coords.Width, 1);
   EXPECT_FALSE(form_->tbSave->Enabled());
 }
 
@@ -775,14 +778,14 @@ TEST_F(EditorWindow, LoadDefaultWithNothingOpenOffersANewConfiguration) {
   confirmAnswer_ = IDYES;
   form_->tbDefault->Click();  // the new command's dialog is cancelled
   EXPECT_EQ(dialogs_, std::vector<bool>{true});
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
 }
 
 TEST_F(EditorWindow, AZeroSizeInTheCompactViewOffersSixteenBySixteen) {
   Open();
   form_->rbCompact->SetChecked(true);
   const int row = RowOf(L"XStatusPic");
-  form_->FObjects->GetItem(row).Coords.Width = 0;
+  form_->Document().Objects()->GetItem(row).Coords.Width = 0;
   // Showing it asks already: the box changes from the visible first row's state.
   answers_ = {IDNO};
   Select(row);
@@ -805,18 +808,18 @@ TEST_F(EditorWindow, AZeroSizeInTheCompactViewOffersSixteenBySixteen) {
   EXPECT_EQ(o.Coords.Height, 16);
   // Yes while a selection fills the panel writes 16 x 16 into the newly shown object.
   const int other = RowOf(L"SubContactsArea");
-  form_->FObjects->GetItem(other).Coords.Height = 0;
-  form_->FObjects->GetItem(other).Coords.Width = 5;
+  form_->Document().Objects()->GetItem(other).Coords.Height = 0;
+  form_->Document().Objects()->GetItem(other).Coords.Width = 5;
   Select(RowOf(L"Avatar"));
   answers_ = {IDYES};
   Select(other);
-  EXPECT_EQ(form_->FObjects->GetItem(other).Coords.Width, 16);
-  EXPECT_EQ(form_->FObjects->GetItem(other).Coords.Height, 16);
-  EXPECT_FALSE(form_->FObjects->GetItem(other).Visible);
+  EXPECT_EQ(form_->Document().Objects()->GetItem(other).Coords.Width, 16);
+  EXPECT_EQ(form_->Document().Objects()->GetItem(other).Coords.Height, 16);
+  EXPECT_FALSE(form_->Document().Objects()->GetItem(other).Visible);
   // The full view never asks.
   const std::size_t asked = questions_.size();
   form_->rbFull->SetChecked(true);
-  form_->FObjects->GetItem(0).Coords.Width = 0;
+  form_->Document().Objects()->GetItem(0).Coords.Width = 0;
   Select(0);
   form_->cbVisible->SetChecked(!form_->cbVisible->Checked());
   EXPECT_EQ(questions_.size(), asked);
@@ -850,21 +853,21 @@ TEST_F(EditorWindow, ClosingAsksOnlyAboutUnsavedChanges) {
 TEST_F(EditorWindow, YesFollowedByACancelledSaveDialogKeepsTheWindowOpen) {
   Open();
   form_->leContactHeight->SetText(L"44");
-  form_->FFileName.clear();  // a layout without a name: Save goes through Save As
+  form_->Document().SetFileName(L"");  // a layout without a name: Save goes through Save As
   answers_ = {IDYES};
   EXPECT_EQ(Close(), ui::TCloseAction::caNone);
   EXPECT_EQ(dialogs_, std::vector<bool>{true});
   EXPECT_TRUE(form_->tbSave->Enabled());
   // Opening another file is abandoned the same way.
   answers_ = {IDYES};
-  EXPECT_FALSE(form_->OpenFile(layoutFile_));
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+  EXPECT_FALSE(form_->Document().Open(layoutFile_));
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
 }
 
 TEST_F(EditorWindow, AFailedSaveInTheQuestionKeepsTheWindowOpen) {
   Open();
   form_->leContactHeight->SetText(L"44");
-  form_->FFileName = folder_.File(L"no such folder\\x.cfg");
+  form_->Document().SetFileName(folder_.File(L"no such folder\\x.cfg"));
   answers_ = {IDYES};
   ui::TCloseAction action = ui::TCloseAction::caHide;
   EXPECT_ANY_THROW(form_->FormClose(form_.get(), action));
@@ -881,14 +884,14 @@ TEST_F(EditorWindow, OpenAsksFirstAndEachAnswerDecidesWhatHappens) {
   fileNames_ = {other};
   answers_ = {IDCANCEL};
   form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
   EXPECT_TRUE(form_->tbSave->Enabled());
 
   fileNames_ = {other};
   answers_ = {IDNO};
   form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, other);
-  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
+  EXPECT_EQ(form_->Document().FileName(), other);
+  EXPECT_FALSE(form_->Document().Objects()->ShowDelimiter);
   EXPECT_FALSE(form_->tbSave->Enabled());
   layout::TDisplayObjects reread;
   reread.LoadFromFile(layoutFile_);
@@ -898,13 +901,13 @@ TEST_F(EditorWindow, OpenAsksFirstAndEachAnswerDecidesWhatHappens) {
   fileNames_ = {layoutFile_};
   answers_ = {IDYES};
   form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
   reread.LoadFromFile(other);
   EXPECT_EQ(reread.FFullViewProps->Height, 45);
 
   fileNames_ = {std::nullopt};
   form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
 }
 
 TEST_F(EditorWindow, AFileThatFailsToLoadLeavesTheOpenLayoutAsItWas) {
@@ -914,22 +917,22 @@ TEST_F(EditorWindow, AFileThatFailsToLoadLeavesTheOpenLayoutAsItWas) {
   for (const char* text : {"[]", "{\"ShowDelimiter\": null}"}) {
     folder_.Write(L"bad.cfg", text);
     answers_ = {IDNO};
-    EXPECT_THROW(form_->OpenFile(folder_.File(L"bad.cfg")), layout::LayoutError) << text;
-    EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
-    EXPECT_EQ(form_->FFileName, layoutFile_);
+    EXPECT_THROW(form_->Document().Open(folder_.File(L"bad.cfg")), layout::LayoutError) << text;
+    EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
+    EXPECT_EQ(form_->Document().FileName(), layoutFile_);
     EXPECT_EQ(Caption(), caption);
     EXPECT_TRUE(form_->tbSave->Enabled());
   }
   answers_ = {IDNO};
-  EXPECT_ANY_THROW(form_->OpenFile(folder_.File(L"missing.cfg")));
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_ANY_THROW(form_->Document().Open(folder_.File(L"missing.cfg")));
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
 }
 
 TEST_F(EditorWindow, AMissingPictureModuleStopsTheOpen) {
   graphResult_ = 11;
-  EXPECT_FALSE(form_->OpenFile(layoutFile_));
+  EXPECT_FALSE(form_->Document().Open(layoutFile_));
   EXPECT_EQ(messages_, std::vector<std::wstring>{L"Sorry, Can't find graph.dll"});
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
   EXPECT_EQ(Caption(), L"Nimbrel Editor");
 }
 
@@ -938,9 +941,9 @@ TEST_F(EditorWindow, SaveAsAppendsTheExtensionAndReopensTheSavedFile) {
   form_->leContactHeight->SetText(L"44");
   fileNames_ = {folder_.File(L"copy")};
   form_->tbSaveAs->Click();
-  EXPECT_EQ(form_->FFileName, folder_.File(L"copy.cfg"));
+  EXPECT_EQ(form_->Document().FileName(), folder_.File(L"copy.cfg"));
   EXPECT_FALSE(form_->tbSave->Enabled());
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
 
   // An existing file under the appended name is replaced only when the user agrees.
   form_->leContactHeight->SetText(L"46");
@@ -953,7 +956,7 @@ TEST_F(EditorWindow, SaveAsAppendsTheExtensionAndReopensTheSavedFile) {
 
   fileNames_ = {folder_.File(L"upper.CFG")};
   form_->tbSaveAs->Click();
-  EXPECT_EQ(form_->FFileName, folder_.File(L"upper.CFG.cfg"));
+  EXPECT_EQ(form_->Document().FileName(), folder_.File(L"upper.CFG.cfg"));
 
   // Into a folder without a picture module: written, but the open file stays.
   graphResult_ = 11;
@@ -962,7 +965,7 @@ TEST_F(EditorWindow, SaveAsAppendsTheExtensionAndReopensTheSavedFile) {
   form_->tbSaveAs->Click();
   EXPECT_TRUE(fs::exists(fs::path(folder_.File(L"elsewhere.cfg"))));
   EXPECT_EQ(messages_.back(), L"Sorry, Can't find graph.dll");
-  EXPECT_EQ(form_->FFileName, folder_.File(L"upper.CFG.cfg"));
+  EXPECT_EQ(form_->Document().FileName(), folder_.File(L"upper.CFG.cfg"));
 }
 
 TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
@@ -976,24 +979,24 @@ TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
   fileNames_ = {name};
   form_->tbNew->Click();
   EXPECT_EQ(messages_.back(), L"Sorry, Can't find tincala.ini");
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
   skin.Write(L"tincala.ini", "[VelmoraColors]\r\n");
 
   form_->leContactHeight->SetText(L"44");
   fileNames_ = {name};
   answers_ = {IDCANCEL};
   form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
 
   fileNames_ = {name};
   answers_ = {IDNO};
   form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, name);
+  EXPECT_EQ(form_->Document().FileName(), name);
   EXPECT_EQ(Caption(), ui::Application.EffectiveTitle() + L" - " + name);
-  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 52);
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 36);
+  EXPECT_FALSE(form_->Document().Objects()->ShowDelimiter);
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 52);
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->Height, 36);
   EXPECT_FALSE(fs::exists(fs::path(name)));
   EXPECT_TRUE(form_->tbSave->Enabled());  // left as it was
   form_->tbSave->Click();
@@ -1001,7 +1004,7 @@ TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
 
   fileNames_ = {std::nullopt};
   form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, name);
+  EXPECT_EQ(form_->Document().FileName(), name);
 
   // Yes saves the open layout first.
   form_->leContactHeight->SetText(L"48");
@@ -1009,7 +1012,7 @@ TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
   fileNames_ = {second};
   answers_ = {IDYES};
   form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, second);
+  EXPECT_EQ(form_->Document().FileName(), second);
   layout::TDisplayObjects reread;
   reread.LoadFromFile(name);
   EXPECT_EQ(reread.FFullViewProps->Height, 48);
@@ -1036,15 +1039,15 @@ TEST_F(EditorWindow, DroppedFiles) {
   const std::wstring upper = folder_.File(L"UPPER.CFG");
   WriteDefaultLayout(upper);
   form_->WMDropFiles(MakeDrop({folder_.File(L"notes.txt")}));
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
   EXPECT_TRUE(messages_.empty());
 
   form_->WMDropFiles(MakeDrop({upper}));
-  EXPECT_EQ(form_->FFileName, upper);
+  EXPECT_EQ(form_->Document().FileName(), upper);
 
   form_->WMDropFiles(MakeDrop({layoutFile_, upper}));
   EXPECT_EQ(messages_, std::vector<std::wstring>{L"single file only !"});
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
 
   // A name longer than 260 characters arrives whole.
   const std::wstring longFolder = L"C:\\" + std::wstring(300, L'd') + L"\\";
@@ -1063,7 +1066,7 @@ TEST_F(EditorWindow, ShowingTheWindowOpensTheDefaultLayoutBesideTheProgram) {
   if (!args.empty() && fs::is_regular_file(fs::path(args.front()))) GTEST_SKIP() << "a file argument";
 
   form_->FormShow(form_.get());
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
   EXPECT_TRUE(graphPaths_.empty());
 
   fs::create_directories(skin);
@@ -1071,7 +1074,7 @@ TEST_F(EditorWindow, ShowingTheWindowOpensTheDefaultLayoutBesideTheProgram) {
   form_->FormShow(form_.get());
   std::error_code ignored;
   fs::remove_all(skin, ignored);
-  EXPECT_EQ(form_->FFileName, (skin / L"extended.cfg").wstring());
+  EXPECT_EQ(form_->Document().FileName(), (skin / L"extended.cfg").wstring());
   EXPECT_EQ(graphPaths_, std::vector<std::wstring>{(skin / L"graph.dll").wstring()});
 }
 
@@ -1132,7 +1135,7 @@ TEST_F(EditorWindow, AnEditShowsTheStoredNumberOnceTheFocusLeavesItAndAfterEnter
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(common::WideToUtf8(c.Typed));
-    form_->FObjects->GetItem(row).Coords.Width = 32;
+    form_->Document().Objects()->GetItem(row).Coords.Width = 32;
     Select(row);
     form_->leWidth->SetFocus();
     ASSERT_EQ(GetFocus(), edit);
@@ -1179,8 +1182,9 @@ TEST_F(EditorWindow, TheArrowKeysMoveBetweenTheViewButtonsAndTheCheckedOneIsTheT
     EXPECT_EQ(GetFocus(), checked->Handle());
     EXPECT_TRUE(checked->Checked());
     EXPECT_FALSE(other->Checked());
-    EXPECT_EQ(form_->FObjects->CurrentView,
-              k.Compact ? form_->FObjects->FCompactViewProps.get() : form_->FObjects->FFullViewProps.get());
+    EXPECT_EQ(form_->Document().Objects()->CurrentView,
+              k.Compact ? form_->Document().Objects()->FCompactViewProps.get()
+                        : form_->Document().Objects()->FFullViewProps.get());
     // Tab leaves the group and Shift+Tab comes back to the checked button only.
     const HWND after = PressTab(*form_, false);
     EXPECT_NE(after, other->Handle());

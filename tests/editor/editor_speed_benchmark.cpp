@@ -67,8 +67,10 @@ std::unique_ptr<editor::TNimbrelEditorForm> ShownEditor() {
   form->Show();
   PumpPending();
   // Questions and messages would wait for a person.
-  form->AskUser = [](const std::wstring&, UINT) { return IDNO; };
-  form->TellUser = [](const std::wstring& text) { std::fprintf(stderr, "told: %ls\n", text.c_str()); };
+  form->Document().AskUser = [](const std::wstring&, UINT) { return IDNO; };
+  form->Document().TellUser = [](const std::wstring& text) {
+    std::fprintf(stderr, "told: %ls\n", text.c_str());
+  };
   return form;
 }
 
@@ -119,7 +121,7 @@ void BenchmarkDrag(int steps) {
   const std::wstring file = folder.File(L"layout.cfg");
   WriteLargeLayout(file, 16);
   auto form = ShownEditor();
-  if (!form->OpenFile(file)) {
+  if (!form->Document().Open(file)) {
     std::fprintf(stderr, "cannot open the layout\n");
     return;
   }
@@ -127,9 +129,11 @@ void BenchmarkDrag(int steps) {
   PumpPending();
   // NickName: X and Y counted in pixels from the top left; pressed where it is on top.
   int row = 0;
-  while (row < form->FObjects->Count() && form->FObjects->GetItem(row).Name != L"NickName") ++row;
-  if (row == form->FObjects->Count()) return;
-  const layout::TRect b = form->FObjects->GetItem(row).Bounds;
+  while (row < form->Document().Objects()->Count() &&
+         form->Document().Objects()->GetItem(row).Name != L"NickName")
+    ++row;
+  if (row == form->Document().Objects()->Count()) return;
+  const layout::TRect b = form->Document().Objects()->GetItem(row).Bounds;
   POINT press{-1, -1};
   for (int y = b.Top; y < b.Bottom && press.x < 0; ++y) {
     for (int x = b.Left; x < b.Right && press.x < 0; ++x) {
@@ -142,7 +146,7 @@ void BenchmarkDrag(int steps) {
   HWND box = form->pbDrawingArea->Handle();
   SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
   PumpPending();
-  if (form->lbObjects->ItemIndex() != row || !form->FDrag.Dragging) {
+  if (form->lbObjects->ItemIndex() != row || !form->Drag().Dragging) {
     std::fprintf(stderr, "the press started no drag of NickName\n");
     return;
   }
@@ -188,7 +192,7 @@ void BenchmarkOpen(const std::vector<int>& counts) {
           }));
     auto form = ShownEditor();
     Print("open a full view of " + n + " objects", Once([&] {
-            form->OpenFile(file);
+            form->Document().Open(file);
             PumpPending();
           }));
     if (form->lbObjects->Count() != count)
@@ -216,12 +220,12 @@ void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile) {
     WriteLargeLayout(file, count);
   }
   auto form = ShownEditor();
-  if (!form->OpenFile(file)) {
+  if (!form->Document().Open(file)) {
     std::fprintf(stderr, "cannot open the layout\n");
     return;
   }
   PumpPending();
-  const int rows = form->FObjects->Count();
+  const int rows = form->Document().Objects()->Count();
   const std::string n = std::to_string(rows);
   // Taken in turn, pass by pass, so that a change in the machine's load weighs on both.
   const std::vector<int> selections = {0, rows / 2, rows - 1};

@@ -99,12 +99,12 @@ class FileCommandsWindow : public testing::Test {
     form_ = std::make_unique<TNimbrelEditorForm>(96);
     ASSERT_NE(form_->Handle(), nullptr);
     form_->Show();
-    form_->AskUser = [](const std::wstring& text, UINT) {
+    form_->Document().AskUser = [](const std::wstring& text, UINT) {
       ADD_FAILURE() << "unexpected question: " << common::WideToUtf8(text);
       return IDCANCEL;
     };
-    form_->TellUser = [this](const std::wstring& text) { told_.push_back(text); };
-    form_->ChooseFileName = [this](bool) {
+    form_->Document().TellUser = [this](const std::wstring& text) { told_.push_back(text); };
+    form_->Document().ChooseFileName = [this](bool) {
       std::optional<std::wstring> name;
       if (!chosen_.empty()) {
         name = chosen_.front();
@@ -176,7 +176,7 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
 
   chosen_ = {(open / "layout.cfg").wstring()};
   Press(*form_->tbOpen);
-  ASSERT_EQ(form_->FFileName, (open / "layout.cfg").wstring());
+  ASSERT_EQ(form_->Document().FileName(), (open / "layout.cfg").wstring());
   const std::optional<std::uint32_t> drawn = AvatarPixel();
   ASSERT_TRUE(drawn);
 
@@ -231,7 +231,7 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
       EXPECT_EQ(told_, std::vector<std::wstring>{c.told});
     }
     EXPECT_EQ(errors_.size(), c.error ? 1u : 0u);
-    EXPECT_EQ(form_->FFileName, (open / "layout.cfg").wstring());
+    EXPECT_EQ(form_->Document().FileName(), (open / "layout.cfg").wstring());
     EXPECT_EQ(AvatarPixel(), drawn);
   }
   EXPECT_TRUE(fs::exists(noModule / "saved.cfg"));  // Save As wrote it all the same
@@ -239,7 +239,7 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
   // A layout that opens draws with its own folder's pictures: the avatar has none there.
   chosen_ = {(other / "layout.cfg").wstring()};
   Press(*form_->tbOpen);
-  EXPECT_EQ(form_->FFileName, (other / "layout.cfg").wstring());
+  EXPECT_EQ(form_->Document().FileName(), (other / "layout.cfg").wstring());
   const std::optional<std::uint32_t> otherDrawn = AvatarPixel();
   ASSERT_TRUE(otherDrawn);
   EXPECT_NE(otherDrawn, drawn);
@@ -259,9 +259,9 @@ TEST_F(FileCommandsWindow, AReadOnlyLayoutIsNotReplaced) {
   const std::vector<fs::path> files = FilesIn(folder);
   chosen_ = {layout.wstring()};
   Press(*form_->tbOpen);
-  ASSERT_EQ(form_->FFileName, layout.wstring());
+  ASSERT_EQ(form_->Document().FileName(), layout.wstring());
   Type(*form_->leContactHeight, L"44");
-  ASSERT_EQ(form_->FObjects->CurrentView->Height, 44);
+  ASSERT_EQ(form_->Document().Objects()->CurrentView->Height, 44);
   ASSERT_TRUE(form_->tbSave->Enabled());
 
   const struct {
@@ -283,7 +283,7 @@ TEST_F(FileCommandsWindow, AReadOnlyLayoutIsNotReplaced) {
     EXPECT_TRUE(GetFileAttributesW(c.file.wstring().c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(FilesIn(folder), files);
     EXPECT_TRUE(form_->tbSave->Enabled());
-    EXPECT_EQ(form_->FFileName, layout.wstring());
+    EXPECT_EQ(form_->Document().FileName(), layout.wstring());
   }
 
   // Writable again, the same Save writes what was typed.

@@ -211,11 +211,11 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
 
 TEST_P(MainWindowFromEachDescription, StartsAsFormCreateLeavesIt) {
   auto form = Build(GetParam());
-  EXPECT_EQ(form->FObjects, nullptr);
-  EXPECT_TRUE(form->FFileName.empty());
-  EXPECT_FALSE(form->FUpdating);
-  EXPECT_FALSE(form->FBlinkOn);
-  EXPECT_EQ(form->FGraphModule, nullptr);
+  EXPECT_EQ(form->Document().Objects(), nullptr);
+  EXPECT_TRUE(form->Document().FileName().empty());
+  EXPECT_FALSE(form->Updating());
+  EXPECT_FALSE(form->BlinkOn());
+  EXPECT_FALSE(form->Renderer().HasGraphModule());
   EXPECT_EQ(form->lbObjects->Count(), 0);
   EXPECT_EQ(form->colorFrame->Selected(), ui::clRed);
   EXPECT_EQ(form->colorCurFree->Selected(), ui::clRed);
@@ -392,9 +392,9 @@ TEST(MainWindow, AWindowScaledBeyondTheScreenIsHeldToTheWorkArea) {
 
 TEST(MainWindow, DestroyingFreesTheOpenLayout) {
   auto form = Build("EN");
-  form->FObjects = std::make_unique<layout::TDisplayObjects>();
+  form->Document().Adopt(std::make_unique<layout::TDisplayObjects>());
   form->DestroyHandle();
-  EXPECT_EQ(form->FObjects, nullptr);
+  EXPECT_EQ(form->Document().Objects(), nullptr);
   EXPECT_EQ(form->Handle(), nullptr);
   EXPECT_EQ(NimbrelEditorForm, form.get());
   form.reset();

@@ -48,16 +48,16 @@ int wmain(int argc, wchar_t** argv) {
                  form.pbDrawingArea->Height());
     return 2;
   }
-  if (form.LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll") != 0) {
+  if (form.Renderer().LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll") != 0) {
     std::fprintf(stderr, "cannot load the test skin\n");
     return 2;
   }
   form.LoadSkinColors(L"Z:/nonexistent/tincala.ini");  // every default
-  form.FObjects = std::make_unique<layout::TDisplayObjects>();
-  form.FObjects->FCompactViewProps->LoadDefaults();
-  form.FObjects->FFullViewProps->LoadDefaults();
-  form.FObjects->SetCurrentView(form.FObjects->FCompactViewProps.get());
-  form.FObjects->ShowDelimiter = true;
+  form.Document().Adopt(std::make_unique<layout::TDisplayObjects>());
+  form.Document().Objects()->FCompactViewProps->LoadDefaults();
+  form.Document().Objects()->FFullViewProps->LoadDefaults();
+  form.Document().Objects()->SetCurrentView(form.Document().Objects()->FCompactViewProps.get());
+  form.Document().Objects()->ShowDelimiter = true;
 
   const ui::TBitmap32 bitmap(626, 450);
   HDC screen = form.pbDrawingArea->Canvas();
@@ -71,7 +71,7 @@ int wmain(int argc, wchar_t** argv) {
     Print(more ? "paint pass, more contacts, pictures decoded" : "paint pass, one entry, pictures decoded",
           Time(passes,
                [&] {
-                 form.DropSkinPictures();
+                 form.Renderer().DropSkinPictures();
                  form.RepaintPreview();
                }),
           bare.Median);
@@ -80,13 +80,15 @@ int wmain(int argc, wchar_t** argv) {
     // Where the time of a pass goes: the pass off-screen with one kind shown at a time.
     form.cbShowMoreContact->SetChecked(false);
     std::vector<bool> visible;
-    for (int i = 0; i < form.FObjects->Count(); ++i) visible.push_back(form.FObjects->GetItem(i).Visible);
-    for (int shown = -1; shown < form.FObjects->Count(); ++shown) {
-      for (int i = 0; i < form.FObjects->Count(); ++i)
-        form.FObjects->GetItem(i).Visible = i == shown && visible[i];
+    for (int i = 0; i < form.Document().Objects()->Count(); ++i)
+      visible.push_back(form.Document().Objects()->GetItem(i).Visible);
+    for (int shown = -1; shown < form.Document().Objects()->Count(); ++shown) {
+      for (int i = 0; i < form.Document().Objects()->Count(); ++i)
+        form.Document().Objects()->GetItem(i).Visible = i == shown && visible[i];
       const TTiming t = Time(passes, [&] { form.RenderPreview(); });
       std::printf("off-screen pass, only %-22ls median %7.3f ms\n",
-                  shown < 0 ? L"the entry" : form.FObjects->GetItem(shown).Name.c_str(), t.Median);
+                  shown < 0 ? L"the entry" : form.Document().Objects()->GetItem(shown).Name.c_str(),
+                  t.Median);
     }
   }
   return 0;

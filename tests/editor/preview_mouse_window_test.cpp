@@ -48,13 +48,13 @@ class PreviewMouseWindow : public testing::Test {
     ASSERT_NE(form->Handle(), nullptr);
     form->Show();
     paint = form->pbDrawingArea->Handle();
-    form->OpenGraphModule = [this](const std::wstring&) {
-      return form->LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll");
+    form->Document().OpenGraphModule = [this](const std::wstring&) {
+      return form->Renderer().LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll");
     };
     // The balloon's preview button starts up, which switches the balloon off.
     form->tbBaloonSign->SetDown(true);
-    ASSERT_TRUE(form->OpenFile((folder / "layout.cfg").wstring()));
-    ASSERT_EQ(form->FObjects->CurrentView->Count(), layout::kObjectKindCount);
+    ASSERT_TRUE(form->Document().Open((folder / "layout.cfg").wstring()));
+    ASSERT_EQ(form->Document().Objects()->CurrentView->Count(), layout::kObjectKindCount);
     Locate();
   }
   void TearDown() override {
@@ -92,7 +92,7 @@ class PreviewMouseWindow : public testing::Test {
   }
 
   const layout::TRect& BoundsOf(std::int32_t position) const {
-    return GetObj(*form->FObjects, position).Bounds;
+    return GetObj(*form->Document().Objects(), position).Bounds;
   }
 
   // The points the tests press on, taken from where the last paint pass drew the objects.
@@ -116,16 +116,18 @@ class PreviewMouseWindow : public testing::Test {
   TPoint On(std::int32_t position) const {
     const layout::TRect b = BoundsOf(position);
     const TPoint p{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-    for (std::int32_t i = position + 1; i < form->FObjects->Count(); ++i) {
+    for (std::int32_t i = position + 1; i < form->Document().Objects()->Count(); ++i) {
       const layout::TRect o = BoundsOf(i);
-      EXPECT_FALSE(GetObj(*form->FObjects, i).Visible && p.X >= o.Left && p.X < o.Right && p.Y >= o.Top &&
-                   p.Y < o.Bottom)
+      EXPECT_FALSE(GetObj(*form->Document().Objects(), i).Visible && p.X >= o.Left && p.X < o.Right &&
+                   p.Y >= o.Top && p.Y < o.Bottom)
           << "covered by " << i;
     }
     return p;
   }
 
-  std::wstring NameAt(std::int32_t position) const { return GetObj(*form->FObjects, position).Name; }
+  std::wstring NameAt(std::int32_t position) const {
+    return GetObj(*form->Document().Objects(), position).Name;
+  }
 
   // A mouse message to the preview with the cursor put where it says.
   void Mouse(UINT message, WPARAM keys, TPoint p) const {
@@ -158,7 +160,7 @@ class PreviewMouseWindow : public testing::Test {
 
   TPoint Boxes() const { return {form->udLeft->Position(), form->udTop->Position()}; }
   layout::TObjectCoords Stored(std::int32_t position) const {
-    return GetObj(*form->FObjects, position).Coords;
+    return GetObj(*form->Document().Objects(), position).Coords;
   }
 
   fs::path folder;
@@ -173,7 +175,7 @@ TEST_F(PreviewMouseWindow, ALeftPressSelectsTheObjectOnTopAndItsDragSetsTheOffse
   const layout::TRect before = BoundsOf(kBalloon);
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, both);
   EXPECT_EQ(form->lbObjects->ItemIndex(), kBalloon);
-  EXPECT_TRUE(form->FDrag.Dragging);
+  EXPECT_TRUE(form->Drag().Dragging);
   EXPECT_EQ(Boxes(), (TPoint{20, 3}));  // the panel shows the object picked
   EXPECT_FALSE(form->tbSave->Enabled());
 
@@ -191,7 +193,7 @@ TEST_F(PreviewMouseWindow, ALeftPressSelectsTheObjectOnTopAndItsDragSetsTheOffse
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, {both.X - 15, -30});
   EXPECT_EQ(Boxes(), (TPoint{5, 0}));
   Mouse(WM_LBUTTONUP, 0, {both.X - 15, -30});
-  EXPECT_FALSE(form->FDrag.Dragging);
+  EXPECT_FALSE(form->Drag().Dragging);
   Mouse(WM_MOUSEMOVE, 0, {both.X + 40, both.Y});
   EXPECT_EQ(Boxes(), (TPoint{5, 0}));
   EXPECT_EQ(Stored(kBalloon).Left, 5);
@@ -277,11 +279,11 @@ TEST_F(PreviewMouseWindow, OtherPressesSelectWithoutDraggingAndEndADrag) {
   for (const auto& press : presses) {
     SCOPED_TRACE(press.Name);
     form->lbObjects->SetItemIndex(kBalloon);
-    form->FDrag.Dragging = true;
+    form->Drag().Dragging = true;
     Mouse(press.Message, press.Keys, first);
     EXPECT_EQ(form->lbObjects->ItemIndex(), kAvatar);
     EXPECT_EQ(Boxes(), (TPoint{10, 2}));
-    EXPECT_FALSE(form->FDrag.Dragging);
+    EXPECT_FALSE(form->Drag().Dragging);
     Mouse(WM_MOUSEMOVE, press.Keys, {first.X + 9, first.Y + 9});
     EXPECT_EQ(Boxes(), (TPoint{10, 2}));
     EXPECT_EQ(Stored(kAvatar).Left, 10);
@@ -300,7 +302,7 @@ TEST_F(PreviewMouseWindow, OtherPressesSelectWithoutDraggingAndEndADrag) {
     form->lbObjects->SetItemIndex(3);
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
     EXPECT_EQ(form->lbObjects->ItemIndex(), 3);
-    EXPECT_FALSE(form->FDrag.Dragging);
+    EXPECT_FALSE(form->Drag().Dragging);
     Mouse(WM_LBUTTONUP, 0, p);
   }
   // A kind switched off by its preview button is not hit.
@@ -311,16 +313,16 @@ TEST_F(PreviewMouseWindow, OtherPressesSelectWithoutDraggingAndEndADrag) {
 
   // With nothing open nothing is selected.
   form->lbObjects->SetItemIndex(3);
-  form->FObjects.reset();
+  form->Document().Close();
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, first);
   EXPECT_EQ(form->lbObjects->ItemIndex(), 3);
-  EXPECT_FALSE(form->FDrag.Dragging);
+  EXPECT_FALSE(form->Drag().Dragging);
   Mouse(WM_LBUTTONUP, 0, first);
 }
 
 TEST_F(PreviewMouseWindow, TheDragReadsHowTheOffsetsAreMeasured) {
   // The avatar, first in the view, has the whole entry as its free area.
-  const layout::TRect free = CalcFreeArea(form->PreviewLayoutInputs(), *form->FObjects, kAvatar);
+  const layout::TRect free = CalcFreeArea(form->PreviewLayoutInputs(), *form->Document().Objects(), kAvatar);
   const std::int32_t width = free.Right - free.Left;
   const std::int32_t height = free.Bottom - free.Top;
   Click(first);
@@ -376,7 +378,7 @@ TEST_F(PreviewMouseWindow, TheHintNamesTheObjectUnderTheIdleCursor) {
   Mouse(WM_MOUSEMOVE, MK_RBUTTON, first);
   EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
   Mouse(WM_MOUSEMOVE, 0, first);
-  form->FObjects.reset();
+  form->Document().Close();
   Mouse(WM_MOUSEMOVE, 0, first);
   EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
 }

@@ -42,11 +42,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::ReadComponentResourceHook = &editor::ReadFormResourceHook;
   ui::Application.Initialize();
   auto form = std::make_unique<editor::TNimbrelEditorForm>(common::ScreenPixelsPerInch());
-  form->FObjects = std::make_unique<layout::TDisplayObjects>();
-  form->FObjects->LoadFromFile(skin + layoutName);
-  if (form->LoadGraphModule(skin + L"graph.dll") != 0) return 3;
+  form->Document().Adopt(std::make_unique<layout::TDisplayObjects>());
+  form->Document().Objects()->LoadFromFile(skin + layoutName);
+  if (form->Renderer().LoadGraphModule(skin + L"graph.dll") != 0) return 3;
   form->LoadSkinColors(skin + L"tincala.ini");
-  for (int i = 0; i < form->FObjects->Count(); ++i) form->lbObjects->AddItem(form->FObjects->GetItem(i).Name);
+  for (int i = 0; i < form->Document().Objects()->Count(); ++i)
+    form->lbObjects->AddItem(form->Document().Objects()->GetItem(i).Name);
   form->lbObjects->SetItemIndex(select);
   form->chDrawNextFree->SetChecked(nextFree);
   form->cbShowMoreContact->SetChecked(more);
