@@ -32,6 +32,81 @@ class TNimbrelEditorForm : public ui::TForm, private TLayoutWindow {
   explicit TNimbrelEditorForm(std::int32_t pixelsPerInch);
   ~TNimbrelEditorForm() override;
 
+  // The window's own life.
+  void FormCreate(ui::TObject* Sender);
+  void SetMinimumWidths();
+  void FormResize(ui::TObject* Sender);
+  void FormDestroy(ui::TObject* Sender);
+
+  // The open layout and its file commands, and the preview's renderer with the skin's
+  // picture module and colours; tests replace their seams and read their state.
+  TLayoutDocument& Document() { return FDocument; }
+  TPreviewRenderer& Renderer() { return *FRenderer; }
+
+  // The preview: its paint pass and the handlers of the preview's own controls.
+  void RepaintPreview() override;
+  // One paint pass of the window as it stands (TPreviewRenderer::Render).
+  const ui::TBitmap32* RenderPreview();
+  // What the placement reads of the window now: the paint box's size, the open layout
+  // and the preview toggles.
+  TLayoutInputs PreviewLayoutInputs() const;
+  void LoadSkinColors(const std::wstring& FileName) override;
+  void pbDrawingAreaPaint(ui::TObject* Sender);
+  void btnMagicClick(ui::TObject* Sender);
+  void cbShowMoreContactClick(ui::TObject* Sender);
+  void cbDrawFrameClick(ui::TObject* Sender);
+  void tbBaloonSignClick(ui::TObject* Sender);
+  void tbEventSignClick(ui::TObject* Sender);
+  void chBlinkClick(ui::TObject* Sender);
+  void TimerTimer(ui::TObject* Sender);
+  // Whether the event picture shows in the blink (the timer switches it).
+  bool BlinkOn() const { return FBlinkOn; }
+
+  // The object list, the property panel, editing and the file commands.
+  bool IsCompactView() const;
+  void FillObjectList(bool Compact);
+  void ShowObjectProps();
+  void ApplyObjectProps();
+  // Whether the panel is being filled (its controls' events then write nothing).
+  bool Updating() const { return FUpdating; }
+  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
+  void FormShow(ui::TObject* Sender);
+  void pcConfigsChange(ui::TObject* Sender);
+  void cbShowDelimClick(ui::TObject* Sender);
+  void tbFullCopyClick(ui::TObject* Sender);
+  void ToolButton2Click(ui::TObject* Sender);
+  void leContactHeightChange(ui::TObject* Sender);
+  void lbObjectsDrawItem(ui::TObject* Control, int Index, RECT Rect, ui::TOwnerDrawState State);
+  void lbObjectsMeasureItem(ui::TObject* Control, int Index, int& Height);
+  void lbObjectsMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
+  void lbObjectsMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
+  void lbObjectsKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  void lbObjectsKeyUp(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  // The list has moved its selection itself (a navigation key, the end of a press).
+  void lbObjectsClick(ui::TObject* Sender);
+  void tbMoveUpClick(ui::TObject* Sender);
+  void tbMoveDownClick(ui::TObject* Sender);
+  void chFullFixedClick(ui::TObject* Sender);
+  void cbVisibleClick(ui::TObject* Sender);
+  void tbNewClick(ui::TObject* Sender);
+  void tbOpenClick(ui::TObject* Sender);
+  void tbSaveClick(ui::TObject* Sender);
+  void tbSaveAsClick(ui::TObject* Sender);
+  void WMDropFiles(HDROP Drop);
+
+  // The preview mouse: selection, dragging and wheel sizing.
+  void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  void FormMouseWheel(ui::TObject* Sender, ui::TShiftState Shift, int WheelDelta, POINT MousePos,
+                      bool& Handled);
+  void pbDrawingAreaMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                              int Y);
+  void pbDrawingAreaMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
+  void pbDrawingAreaMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
+                            int Y);
+  // The drag with the left button; idle at start.
+  TDragState& Drag() { return FDrag; }
+
+ private:
   // Controls, one field per control of the description.
   ui::TPanel* pnProps = nullptr;
   ui::TGroupBox* GroupBox1 = nullptr;
@@ -118,81 +193,6 @@ class TNimbrelEditorForm : public ui::TForm, private TLayoutWindow {
   ui::TImageList* ilList = nullptr;
   ui::TImageList* ilPlugImages = nullptr;
 
-  // The window's own life.
-  void FormCreate(ui::TObject* Sender);
-  void SetMinimumWidths();
-  void FormResize(ui::TObject* Sender);
-  void FormDestroy(ui::TObject* Sender);
-
-  // The open layout and its file commands, and the preview's renderer with the skin's
-  // picture module and colours; tests replace their seams and read their state.
-  TLayoutDocument& Document() { return FDocument; }
-  TPreviewRenderer& Renderer() { return *FRenderer; }
-
-  // The preview: its paint pass and the handlers of the preview's own controls.
-  void RepaintPreview() override;
-  // One paint pass of the window as it stands (TPreviewRenderer::Render).
-  const ui::TBitmap32* RenderPreview();
-  // What the placement reads of the window now: the paint box's size, the open layout
-  // and the preview toggles.
-  TLayoutInputs PreviewLayoutInputs() const;
-  void LoadSkinColors(const std::wstring& FileName) override;
-  void pbDrawingAreaPaint(ui::TObject* Sender);
-  void btnMagicClick(ui::TObject* Sender);
-  void cbShowMoreContactClick(ui::TObject* Sender);
-  void cbDrawFrameClick(ui::TObject* Sender);
-  void tbBaloonSignClick(ui::TObject* Sender);
-  void tbEventSignClick(ui::TObject* Sender);
-  void chBlinkClick(ui::TObject* Sender);
-  void TimerTimer(ui::TObject* Sender);
-  // Whether the event picture shows in the blink (the timer switches it).
-  bool BlinkOn() const { return FBlinkOn; }
-
-  // The object list, the property panel, editing and the file commands.
-  bool IsCompactView() const;
-  void FillObjectList(bool Compact);
-  void ShowObjectProps();
-  void ApplyObjectProps();
-  // Whether the panel is being filled (its controls' events then write nothing).
-  bool Updating() const { return FUpdating; }
-  void FormClose(ui::TObject* Sender, ui::TCloseAction& Action);
-  void FormShow(ui::TObject* Sender);
-  void pcConfigsChange(ui::TObject* Sender);
-  void cbShowDelimClick(ui::TObject* Sender);
-  void tbFullCopyClick(ui::TObject* Sender);
-  void ToolButton2Click(ui::TObject* Sender);
-  void leContactHeightChange(ui::TObject* Sender);
-  void lbObjectsDrawItem(ui::TObject* Control, int Index, RECT Rect, ui::TOwnerDrawState State);
-  void lbObjectsMeasureItem(ui::TObject* Control, int Index, int& Height);
-  void lbObjectsMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y);
-  void lbObjectsMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
-  void lbObjectsKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
-  void lbObjectsKeyUp(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
-  // The list has moved its selection itself (a navigation key, the end of a press).
-  void lbObjectsClick(ui::TObject* Sender);
-  void tbMoveUpClick(ui::TObject* Sender);
-  void tbMoveDownClick(ui::TObject* Sender);
-  void chFullFixedClick(ui::TObject* Sender);
-  void cbVisibleClick(ui::TObject* Sender);
-  void tbNewClick(ui::TObject* Sender);
-  void tbOpenClick(ui::TObject* Sender);
-  void tbSaveClick(ui::TObject* Sender);
-  void tbSaveAsClick(ui::TObject* Sender);
-  void WMDropFiles(HDROP Drop);
-
-  // The preview mouse: selection, dragging and wheel sizing.
-  void FormKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
-  void FormMouseWheel(ui::TObject* Sender, ui::TShiftState Shift, int WheelDelta, POINT MousePos,
-                      bool& Handled);
-  void pbDrawingAreaMouseDown(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
-                              int Y);
-  void pbDrawingAreaMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
-  void pbDrawingAreaMouseUp(ui::TObject* Sender, ui::TMouseButton Button, ui::TShiftState Shift, int X,
-                            int Y);
-  // The drag with the left button; idle at start.
-  TDragState& Drag() { return FDrag; }
-
- private:
   // What the document's commands show of the layout they open or create.
   void LayoutReplaced(bool Opened) override;
   void FileNameChanged() override;

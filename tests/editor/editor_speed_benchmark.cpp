@@ -27,6 +27,7 @@
 
 #include "editor/main_form.h"
 #include "tests/editor/bench_timing.h"
+#include "tests/support/form_controls.h"
 #include "ui/application.h"
 
 namespace {
@@ -37,6 +38,7 @@ using benchtiming::Now;
 using benchtiming::Summary;
 using benchtiming::Time;
 using benchtiming::TTiming;
+using testsupport::Control;
 
 // One timed run with nothing warmed up, for steps too slow to repeat.
 TTiming Once(const std::function<void()>& step) { return Time(1, step, 0); }
@@ -125,7 +127,7 @@ void BenchmarkDrag(int steps) {
     std::fprintf(stderr, "cannot open the layout\n");
     return;
   }
-  form->rbCompact->SetChecked(true);
+  Control<ui::TRadioButton>(*form, L"rbCompact")->SetChecked(true);
   PumpPending();
   // NickName: X and Y counted in pixels from the top left; pressed where it is on top.
   int row = 0;
@@ -141,12 +143,12 @@ void BenchmarkDrag(int steps) {
     }
   }
   POINT screen = press;
-  ClientToScreen(form->pbDrawingArea->Handle(), &screen);
+  ClientToScreen(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Handle(), &screen);
   SetCursorPos(screen.x, screen.y);
-  HWND box = form->pbDrawingArea->Handle();
+  HWND box = Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Handle();
   SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
   PumpPending();
-  if (form->lbObjects->ItemIndex() != row || !form->Drag().Dragging) {
+  if (Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex() != row || !form->Drag().Dragging) {
     std::fprintf(stderr, "the press started no drag of NickName\n");
     return;
   }
@@ -170,12 +172,13 @@ void BenchmarkDrag(int steps) {
   PumpPending();
 
   const ui::TBitmap32 bitmap(626, 450);
-  HDC canvas = form->pbDrawingArea->Canvas();
+  HDC canvas = Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Canvas();
   const TTiming bare = Time(steps, [&] { BitBlt(canvas, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
   Print("bare copy of a 626 x 450 bitmap", bare);
   Print("drag step changing X and Y", Summary(ms), bare.Median);
   Print("preview paint pass", Time(steps, [&] { form->RepaintPreview(); }), bare.Median);
-  Print("object list repaint", Time(steps, [&] { form->lbObjects->Repaint(); }), bare.Median);
+  ui::TListBox* list = Control<ui::TListBox>(*form, L"lbObjects");
+  Print("object list repaint", Time(steps, [&] { list->Repaint(); }), bare.Median);
   form->DestroyHandle();
 }
 
@@ -195,14 +198,14 @@ void BenchmarkOpen(const std::vector<int>& counts) {
             form->Document().Open(file);
             PumpPending();
           }));
-    if (form->lbObjects->Count() != count)
-      std::fprintf(stderr, "the list holds %d rows\n", form->lbObjects->Count());
+    if (Control<ui::TListBox>(*form, L"lbObjects")->Count() != count)
+      std::fprintf(stderr, "the list holds %d rows\n", Control<ui::TListBox>(*form, L"lbObjects")->Count());
     Print("switch to the compact view", Once([&] {
-            form->rbCompact->SetChecked(true);
+            Control<ui::TRadioButton>(*form, L"rbCompact")->SetChecked(true);
             PumpPending();
           }));
     Print("switch back to the " + n + " objects", Once([&] {
-            form->rbFull->SetChecked(true);
+            Control<ui::TRadioButton>(*form, L"rbFull")->SetChecked(true);
             PumpPending();
           }));
     form->DestroyHandle();
@@ -232,7 +235,7 @@ void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile) {
   std::vector<std::vector<double>> paints(selections.size());
   for (int pass = -2; pass < passes; ++pass) {
     for (std::size_t s = 0; s < selections.size(); ++s) {
-      form->lbObjects->SetItemIndex(selections[s]);
+      Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(selections[s]);
       form->ShowObjectProps();
       PumpPending();
       const double t0 = Now();

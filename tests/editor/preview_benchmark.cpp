@@ -15,12 +15,14 @@
 
 #include "editor/main_form.h"
 #include "tests/editor/bench_timing.h"
+#include "tests/support/form_controls.h"
 #include "ui/application.h"
 
 namespace {
 
 using benchtiming::Time;
 using benchtiming::TTiming;
+using testsupport::Control;
 
 void Print(const char* name, const TTiming& t, double bare) {
   std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f  ratio to bare copy %6.1f\n", name, t.Median,
@@ -43,9 +45,10 @@ int wmain(int argc, wchar_t** argv) {
   SetWindowPos(form.Handle(), nullptr, 0, 0, outer.right - outer.left + 320, outer.bottom - outer.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
   form.Show();
-  if (form.pbDrawingArea->Width() != 626 || form.pbDrawingArea->Height() != 450) {
-    std::fprintf(stderr, "paint box is %d x %d, not 626 x 450\n", form.pbDrawingArea->Width(),
-                 form.pbDrawingArea->Height());
+  ui::TPaintBox* box = Control<ui::TPaintBox>(form, L"pbDrawingArea");
+  ui::TCheckBox* moreContacts = Control<ui::TCheckBox>(form, L"cbShowMoreContact");
+  if (box->Width() != 626 || box->Height() != 450) {
+    std::fprintf(stderr, "paint box is %d x %d, not 626 x 450\n", box->Width(), box->Height());
     return 2;
   }
   if (form.Renderer().LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll") != 0) {
@@ -60,12 +63,12 @@ int wmain(int argc, wchar_t** argv) {
   form.Document().Objects()->ShowDelimiter = true;
 
   const ui::TBitmap32 bitmap(626, 450);
-  HDC screen = form.pbDrawingArea->Canvas();
+  HDC screen = box->Canvas();
   const TTiming bare = Time(passes, [&] { BitBlt(screen, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
   std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f\n", "bare copy of a 626 x 450 bitmap", bare.Median,
               bare.Min, bare.Max);
   for (bool more : {false, true}) {
-    form.cbShowMoreContact->SetChecked(more);
+    moreContacts->SetChecked(more);
     Print(more ? "paint pass, more contacts" : "paint pass, one entry",
           Time(passes, [&] { form.RepaintPreview(); }), bare.Median);
     Print(more ? "paint pass, more contacts, pictures decoded" : "paint pass, one entry, pictures decoded",
@@ -78,7 +81,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (byKind) {
     // Where the time of a pass goes: the pass off-screen with one kind shown at a time.
-    form.cbShowMoreContact->SetChecked(false);
+    moreContacts->SetChecked(false);
     std::vector<bool> visible;
     for (int i = 0; i < form.Document().Objects()->Count(); ++i)
       visible.push_back(form.Document().Objects()->GetItem(i).Visible);

@@ -17,8 +17,11 @@
 #include "common/screen_ppi.h"
 #include "editor/form_resource_hook.h"
 #include "editor/main_form.h"
+#include "tests/support/form_controls.h"
 #include "ui/application.h"
 #include "ui/resources.h"
+
+using testsupport::Control;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::vector<std::wstring> args = common::CommandLineArgs();
@@ -47,10 +50,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (form->Renderer().LoadGraphModule(skin + L"graph.dll") != 0) return 3;
   form->LoadSkinColors(skin + L"tincala.ini");
   for (int i = 0; i < form->Document().Objects()->Count(); ++i)
-    form->lbObjects->AddItem(form->Document().Objects()->GetItem(i).Name);
-  form->lbObjects->SetItemIndex(select);
-  form->chDrawNextFree->SetChecked(nextFree);
-  form->cbShowMoreContact->SetChecked(more);
+    Control<ui::TListBox>(*form, L"lbObjects")->AddItem(form->Document().Objects()->GetItem(i).Name);
+  Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(select);
+  Control<ui::TCheckBox>(*form, L"chDrawNextFree")->SetChecked(nextFree);
+  Control<ui::TCheckBox>(*form, L"cbShowMoreContact")->SetChecked(more);
   ui::Application.Run(*form);
   return 0;
 }

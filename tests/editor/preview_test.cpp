@@ -15,11 +15,14 @@
 #include "editor/main_form.h"
 #include "editor/preview_geometry.h"
 #include "tests/support/deep_folders.h"
+#include "tests/support/form_controls.h"
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
 namespace editor {
 namespace {
+
+using testsupport::Control;
 
 std::wstring Skin(const wchar_t* name) { return std::wstring(TEST_SKINS_DIR) + L"/" + name + L"/graph.dll"; }
 
@@ -122,8 +125,8 @@ class Preview : public testing::Test {
   void SetUp() override {
     form_ = std::make_unique<TNimbrelEditorForm>(96);
     ASSERT_NE(form_->Handle(), nullptr);
-    ASSERT_EQ(form_->pbDrawingArea->Width(), 325);
-    ASSERT_EQ(form_->pbDrawingArea->Height(), 450);
+    ASSERT_EQ(Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->Width(), 325);
+    ASSERT_EQ(Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->Height(), 450);
     folder_ = ScratchFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void Load(const wchar_t* skin, bool noTiles = false) {
@@ -133,9 +136,10 @@ class Preview : public testing::Test {
   }
   // Selects position `index` of the object list (filled with one row per object).
   void Select(int index) {
-    form_->lbObjects->Clear();
-    for (int i = 0; i < form_->Document().Objects()->Count(); ++i) form_->lbObjects->AddItem(L"row");
-    form_->lbObjects->SetItemIndex(index);
+    Control<ui::TListBox>(*form_, L"lbObjects")->Clear();
+    for (int i = 0; i < form_->Document().Objects()->Count(); ++i)
+      Control<ui::TListBox>(*form_, L"lbObjects")->AddItem(L"row");
+    Control<ui::TListBox>(*form_, L"lbObjects")->SetItemIndex(index);
   }
   // The pass's bitmap, valid until the next pass.
   const ui::TBitmap32* Render() {
@@ -261,7 +265,7 @@ TEST_F(Preview, EntryGradientAndBorderForTheExampleSize) {
 TEST_F(Preview, MoreContactsTileTheBackgroundAndDrawTwoDelimiters) {
   Load(L"full");
   form_->Document().Adopt(EmptyLayout());
-  form_->cbShowMoreContact->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   const auto bmp = Render();
   const std::uint32_t tile = Rgb(200, 220, 255), corner = Rgb(0, 0, 0), white = Rgb(255, 255, 255);
   // 20 x 10 tiles from the top left: a black corner pixel each, the last column white.
@@ -287,7 +291,7 @@ TEST_F(Preview, MoreContactsTileTheBackgroundAndDrawTwoDelimiters) {
 TEST_F(Preview, BackgroundStaysWhiteWithFlag48OrWithoutMoreContacts) {
   Load(L"full", /*noTiles=*/true);
   form_->Document().Adopt(EmptyLayout());
-  form_->cbShowMoreContact->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   auto bmp = Render();
   EXPECT_EQ(bmp->Pixel(0, 0), Rgb(255, 255, 255));
   EXPECT_EQ(bmp->Pixel(1, 0), Rgb(255, 255, 255));
@@ -303,7 +307,7 @@ TEST_F(Preview, ASkinPictureBlendsItsAlphaOverTheGradientInEveryEntry) {
   Load(L"full");
   form_->Document().Adopt(EmptyLayout());
   Show(*form_->Document().Objects(), 0, At(10, 2, 32, 32));  // Avatar, half transparent blue
-  form_->cbShowMoreContact->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   const auto bmp = Render();
   EXPECT_EQ(form_->Document().Objects()->GetItem(0).Bounds, (layout::TRect{13, 210, 45, 242}));
   auto overBlue = [](std::uint32_t under) {
@@ -330,7 +334,7 @@ TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
   area.PushBounds = true;
   Show(*form_->Document().Objects(), 14, At(0, 0, 12, 12)).PushBounds =
       true;  // plugins: switched off at start
-  form_->tbPluginSigns->SetDown(true);
+  Control<ui::TToolButton>(*form_, L"tbPluginSigns")->SetDown(true);
   Select(13);
   auto bmp = Render();
   const layout::TRect r = area.Bounds;
@@ -344,7 +348,7 @@ TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
   for (int x = 70; x < 320; ++x) ASSERT_TRUE(Near(bmp->Pixel(x, 230), Gradient(230))) << x;
 
   // The next one's free area (63, 208, 322, 242) left out of a navy hatch.
-  form_->chDrawNextFree->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"chDrawNextFree")->SetChecked(true);
   bmp = Render();
   int hatched = 0;
   for (int x = 3; x < 322; ++x) {
@@ -363,7 +367,7 @@ TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
   // The last object of the view: no next one to hatch for.
   Show(*form_->Document().Objects(), 15, At(0, 0, 0, 0));
   Select(15);
-  form_->chDrawCurrentFree->SetChecked(false);
+  Control<ui::TCheckBox>(*form_, L"chDrawCurrentFree")->SetChecked(false);
   bmp = Render();
   for (int x = 3; x < 322; ++x) ASSERT_TRUE(Near(bmp->Pixel(x, 235), Gradient(235))) << x;
 }
@@ -398,31 +402,31 @@ TEST_F(Preview, EventPictureFollowsTheBlinkPhase) {
   Show(*form_->Document().Objects(), 5, At(100, 5, 16, 16));  // Event at (103, 213)
   const std::uint32_t on = Rgb(250, 250, 0), off = Rgb(128, 64, 0);
   EXPECT_EQ(Render()->Pixel(110, 220), off);  // blinking has not started: picture 86
-  form_->chBlink->SetChecked(true);
-  EXPECT_TRUE(form_->Timer->Enabled());
+  Control<ui::TCheckBox>(*form_, L"chBlink")->SetChecked(true);
+  EXPECT_TRUE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
   EXPECT_TRUE(form_->BlinkOn());
   EXPECT_EQ(Render()->Pixel(110, 220), on);
-  form_->TimerTimer(form_->Timer);
+  form_->TimerTimer(Control<ui::TTimer>(*form_, L"Timer"));
   EXPECT_EQ(Render()->Pixel(110, 220), off);
-  form_->TimerTimer(form_->Timer);
+  form_->TimerTimer(Control<ui::TTimer>(*form_, L"Timer"));
   EXPECT_EQ(Render()->Pixel(110, 220), on);
   // The event button up: blinking stops and the object is switched off.
-  form_->tbEventSign->SetDown(false);
-  form_->tbEventSignClick(form_->tbEventSign);
-  EXPECT_FALSE(form_->Timer->Enabled());
+  Control<ui::TToolButton>(*form_, L"tbEventSign")->SetDown(false);
+  form_->tbEventSignClick(Control<ui::TToolButton>(*form_, L"tbEventSign"));
+  EXPECT_FALSE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
   EXPECT_FALSE(form_->BlinkOn());
   const layout::TRect kept = form_->Document().Objects()->GetItem(5).Bounds;
   form_->Document().Objects()->GetItem(5).Bounds = {1, 2, 3, 4};
   EXPECT_TRUE(Near(Render()->Pixel(110, 220), Gradient(220)));
   EXPECT_EQ(form_->Document().Objects()->GetItem(5).Bounds, (layout::TRect{1, 2, 3, 4}));  // not laid out
   // Down again with the box still checked: blinking restarts.
-  form_->tbEventSign->SetDown(true);
-  form_->tbEventSignClick(form_->tbEventSign);
-  EXPECT_TRUE(form_->Timer->Enabled());
+  Control<ui::TToolButton>(*form_, L"tbEventSign")->SetDown(true);
+  form_->tbEventSignClick(Control<ui::TToolButton>(*form_, L"tbEventSign"));
+  EXPECT_TRUE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
   EXPECT_EQ(Render()->Pixel(110, 220), on);
   EXPECT_EQ(form_->Document().Objects()->GetItem(5).Bounds, kept);
-  form_->chBlink->SetChecked(false);
-  EXPECT_FALSE(form_->Timer->Enabled());
+  Control<ui::TCheckBox>(*form_, L"chBlink")->SetChecked(false);
+  EXPECT_FALSE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
 }
 
 TEST_F(Preview, PicturesThatAreNoPngAreLeftOutAndThePassGoesOn) {
@@ -451,11 +455,11 @@ TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
                L"\"Top\":\"-2147483648\",\"Width\":\"100%\",\"Height\":2147483647,"
                L"\"PushArea\":{\"Left\":\"0\",\"Top\":\"0\",\"Width\":\"50%\",\"Height\":\"100%\"}}";
   }
-  form_->tbPluginSigns->SetDown(true);
-  form_->cbShowMoreContact->SetChecked(true);
-  form_->cbDrawFrame->SetChecked(true);
-  form_->chDrawCurrentFree->SetChecked(true);
-  form_->chDrawNextFree->SetChecked(true);
+  Control<ui::TToolButton>(*form_, L"tbPluginSigns")->SetDown(true);
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbDrawFrame")->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"chDrawCurrentFree")->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"chDrawNextFree")->SetChecked(true);
   const struct {
     const wchar_t* height;
     bool coversTheBox;  // the border's columns 2 and 322 run from the box's top to its bottom
@@ -476,10 +480,10 @@ TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
                                 std::wstring(c.height) + objects + L"},\"FullView\":{\"Height\":" +
                                 std::wstring(c.height) + objects + L"}}");
     }
-    form_->tbSave->SetEnabled(false);
+    Control<ui::TToolButton>(*form_, L"tbSave")->SetEnabled(false);
     ASSERT_TRUE(form_->Document().Open(file.wstring())) << c.height;
     ASSERT_EQ(std::to_wstring(form_->Document().Objects()->CurrentView->Height), c.height);
-    form_->lbObjects->SetItemIndex(14);  // the plugins: frame and both hatches
+    Control<ui::TListBox>(*form_, L"lbObjects")->SetItemIndex(14);  // the plugins: frame and both hatches
     const auto bmp = Render();
     ASSERT_NE(bmp, nullptr) << c.height;
     for (int row : {0, 449}) {
@@ -566,13 +570,15 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
 
   ASSERT_EQ(form_->Renderer().LoadGraphModule(module.wstring()), 0);
   form_->LoadSkinColors(ini);
-  EXPECT_EQ(form_->pbDrawingArea->Color(), RGBValue(0x10, 0x20, 0x30));  // held, never painted
+  EXPECT_EQ(Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->Color(),
+            RGBValue(0x10, 0x20, 0x30));  // held, never painted
   form_->Document().Adopt(std::make_unique<layout::TDisplayObjects>());
   form_->Document().Objects()->FCompactViewProps->LoadDefaults();
   form_->Document().Objects()->FFullViewProps->LoadDefaults();
   form_->Document().Objects()->SetCurrentView(form_->Document().Objects()->FCompactViewProps.get());
-  form_->cbShowMoreContact->SetChecked(true);
-  form_->tbEventSign->SetDown(false);  // the event would stand over the status picture
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
+  Control<ui::TToolButton>(*form_, L"tbEventSign")
+      ->SetDown(false);  // the event would stand over the status picture
   const auto bmp = Render();
   EXPECT_EQ(bmp->Pixel(160, 207), Rgb(0xFF, 0x88, 0x00));  // border, colour 15
   EXPECT_EQ(bmp->Pixel(160, 242), Rgb(0xFF, 0x88, 0x00));
@@ -601,7 +607,7 @@ TEST_F(Preview, IconPairsAndCellAreasDrawTheImageListsPictures) {
   Show(*form_->Document().Objects(), 13, At(100, 0, 200, 18)).MultiLine =
       false;                                                   // SubContactsArea at (103, 208)
   Show(*form_->Document().Objects(), 14, At(10, 20, 36, 12));  // PluginsOverlayArea at (13, 228)
-  form_->tbPluginSigns->SetDown(true);
+  Control<ui::TToolButton>(*form_, L"tbPluginSigns")->SetDown(true);
   const auto* bmp = Render();
   auto expectImage = [&](const ui::TImageList& list, int index, int x, int y) {
     const ui::TPicture& p = list.Picture(index);
@@ -609,10 +615,11 @@ TEST_F(Preview, IconPairsAndCellAreasDrawTheImageListsPictures) {
     ASSERT_GE(px, 0);
     EXPECT_EQ(bmp->Pixel(x + px, y + py), p.Pixel(px, py) & 0xFFFFFF) << index << " at " << x << "," << y;
   };
-  expectImage(*form_->ilToolBar, 0, 13, 208);
-  expectImage(*form_->ilToolBar, 10, 29, 208);
-  for (int c : {0, 9}) expectImage(*form_->ilToolBar, 14, 103 + c * 18 + 1, 209);
-  for (int c : {0, 1, 2}) expectImage(*form_->ilPlugImages, c % 2, 13 + c * 12, 228);
+  expectImage(*Control<ui::TImageList>(*form_, L"ilToolBar"), 0, 13, 208);
+  expectImage(*Control<ui::TImageList>(*form_, L"ilToolBar"), 10, 29, 208);
+  for (int c : {0, 9}) expectImage(*Control<ui::TImageList>(*form_, L"ilToolBar"), 14, 103 + c * 18 + 1, 209);
+  for (int c : {0, 1, 2})
+    expectImage(*Control<ui::TImageList>(*form_, L"ilPlugImages"), c % 2, 13 + c * 12, 228);
 }
 
 // Runs the skin builder of the sample skin's folder from the command line, as the quick
@@ -643,7 +650,7 @@ TEST_F(Preview, TheSampleSkinShowsItsPalette) {
   form_->Document().Objects()->LoadFromFile(skin + L"extended.cfg");
   form_->Document().Objects()->SetCurrentView(form_->Document().Objects()->FCompactViewProps.get());
   ASSERT_EQ(form_->Document().Objects()->CurrentView->Height, 40);
-  form_->cbShowMoreContact->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   const auto* bmp = Render();
   // Entry height 40: the entry's rows 205 to 244.
   EXPECT_EQ(bmp->Pixel(160, 205), Rgb(0x7A, 0x3E, 0x9D));
