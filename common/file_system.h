@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef _WIN32
+#include <optional>
+#endif
 
 namespace common {
 
@@ -120,6 +123,8 @@ class FileView {
 std::wstring TempFolder();
 // The folder part of a path, up to and including its last separator; empty for a bare name.
 std::wstring FolderPart(std::wstring_view path);
+// Whether `path` names something that is there and is not a folder.
+bool IsExistingFile(std::wstring_view path);
 bool RemoveFile(std::wstring_view path);
 // Removes a file unless someone holds it open; false (kErrorSharingViolation) when held.
 bool RemoveFileNoOneHolds(std::wstring_view path);
@@ -219,6 +224,13 @@ bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t s
 
 // The system's description of a Win32 error code, without a closing full stop.
 std::wstring SystemErrorText(std::uint32_t code);
+
+#ifdef _WIN32
+// The path as the system's module loader and private-profile reader take it, which
+// under Wine is below MAX_PATH whatever the manifest says: the path itself when it is
+// short enough, else its short form when that is; none otherwise.
+std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path);
+#endif
 
 // Test support: the `index`-th fallible file operation from now (0 = the next one) fails
 // with `code` as if the system had refused it; a negative index turns this off. Counted

@@ -235,6 +235,11 @@ std::wstring TempFolder() {
   return Utf8ToWide(folder);
 }
 
+bool IsExistingFile(std::wstring_view path) {
+  struct stat info {};
+  return ::stat(NativePath(path).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 bool RemoveFile(std::wstring_view path) {
   if (::unlink(NativePath(path).c_str()) != 0) return FailWithErrno();
   return true;

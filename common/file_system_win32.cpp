@@ -177,6 +177,11 @@ std::wstring TempFolder() {
   return folder;
 }
 
+bool IsExistingFile(std::wstring_view path) {
+  const DWORD attributes = GetFileAttributesW(Terminated(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool RemoveFile(std::wstring_view path) { return DeleteFileW(Terminated(path).c_str()) != 0; }
 
 bool RemoveFileNoOneHolds(std::wstring_view path) {
@@ -333,6 +338,17 @@ std::wstring SystemErrorText(std::uint32_t code) {
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() <= L' ' || text.back() == L'.')) text.pop_back();
   return text;
+}
+
+std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path) {
+  if (path.size() < MAX_PATH) return path;
+  const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (needed == 0 || needed > MAX_PATH) return std::nullopt;
+  std::wstring shortPath(needed, L'\0');
+  const DWORD n = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
+  if (n == 0 || n >= MAX_PATH) return std::nullopt;
+  shortPath.resize(n);
+  return shortPath;
 }
 
 }  // namespace common
