@@ -17,11 +17,6 @@ namespace editor {
 
 namespace {
 
-bool IsExistingFile(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 std::wstring ProgramFolder() {
   std::vector<wchar_t> path(32768);
   const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -118,8 +113,10 @@ void TNimbrelEditorForm::WMDropFiles(HDROP Drop) {
 }
 
 void TNimbrelEditorForm::FormShow(ui::TObject*) {
-  const std::wstring name = StartupFileName(common::CommandLineArgs(), ProgramFolder(), IsExistingFile);
-  if (IsExistingFile(name)) FDocument.Open(name);
+  const std::wstring name =
+      StartupFileName(common::CommandLineArgs(), ProgramFolder(),
+                      [](const std::wstring& path) { return common::IsExistingFile(path); });
+  if (common::IsExistingFile(name)) FDocument.Open(name);
 }
 
 }  // namespace editor

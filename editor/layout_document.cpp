@@ -3,17 +3,13 @@
 // configuration of its own, a picture module loaded beside the one in use.
 #include "editor/layout_document.h"
 
+#include "common/file_system.h"
 #include "editor/file_names.h"
 #include "editor/skin_module.h"
 
 namespace editor {
 
 namespace {
-
-bool IsExistingFile(const std::wstring& path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 // The picture module a file command loads is released unless the command kept it.
 class TNewGraphModuleScope {
@@ -96,7 +92,7 @@ void TLayoutDocument::SaveAs() {
   if (!chosen) return;
   const std::wstring name = WithLayoutExtension(*chosen);
   // The dialog asked about replacing the name as chosen, not the one with the extension.
-  if (name != *chosen && IsExistingFile(name) &&
+  if (name != *chosen && common::IsExistingFile(name) &&
       AskUser(name + L" already exists.\r\nDo you want to replace it?", MB_YESNO) != IDYES) {
     return;
   }
@@ -112,7 +108,7 @@ void TLayoutDocument::New() {
   const std::wstring folder = LayoutFolder(*name);
   const std::wstring graph = folder + std::wstring(kGraphModuleName);
   const TNewGraphModuleScope newModule(DropGraphModule);  // kept only with the new layout
-  if (!IsExistingFile(graph)) {
+  if (!common::IsExistingFile(graph)) {
     TellUser(GraphModuleMessage(kGraphModuleMissing));
     return;
   }
@@ -121,7 +117,7 @@ void TLayoutDocument::New() {
     return;
   }
   const std::wstring colors = folder + std::wstring(kColorFileName);
-  if (!IsExistingFile(colors)) {
+  if (!common::IsExistingFile(colors)) {
     TellUser(L"Sorry, Can't find tincala.ini");
     return;
   }

@@ -4,18 +4,14 @@
 
 #include <cfenv>
 
-#include "editor/skin_colors.h"
+#include "common/file_system.h"
+#include "common/upper_case.h"
 
 namespace editor {
 namespace {
 
 constexpr std::wstring_view kModuleSignature = L"BXW";
 constexpr int kModuleStringBuffer = 4096;
-
-std::wstring UpperCased(std::wstring text) {
-  if (!text.empty()) CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
 
 // Restores the floating-point environment a loader may have changed (the x87 control
 // word and MXCSR), on every way out.
@@ -52,7 +48,7 @@ HMODULE LoadLibraryAsData(const std::wstring& FileName, UINT ErrorMode) {
   // Where long paths are enabled the loader takes the path as it is.
   if (HMODULE module = LoadLibraryExW(FileName.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) return module;
   if (FileName.size() < MAX_PATH) return nullptr;
-  const std::optional<std::wstring> shortPath = PathWithinMaxPath(FileName);
+  const std::optional<std::wstring> shortPath = common::PathWithinMaxPath(FileName);
   return shortPath ? LoadLibraryExW(shortPath->c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE) : nullptr;
 }
 
@@ -66,11 +62,11 @@ std::wstring ModuleString(HMODULE Module, std::uint16_t Id) {
 TCheckedGraphModule LoadCheckedGraphModule(const std::wstring& FileName) {
   TDataModule module(LoadLibraryAsData(FileName, SEM_NOOPENFILEERRORBOX));
   if (!module) {
-    const DWORD attributes = GetFileAttributesW(FileName.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    return {exists && !PathWithinMaxPath(FileName) ? kGraphModulePathTooLong : kGraphModuleMissing, {}};
+    return {common::IsExistingFile(FileName) && !common::PathWithinMaxPath(FileName) ? kGraphModulePathTooLong
+                                                                                     : kGraphModuleMissing,
+            {}};
   }
-  if (UpperCased(ModuleString(module.Get(), 1)) != UpperCased(std::wstring(kModuleSignature)))
+  if (common::UpperCased(ModuleString(module.Get(), 1)) != common::UpperCased(kModuleSignature))
     return {kGraphModuleMissing, {}};  // released here
   return {kGraphModuleLoaded, std::move(module)};
 }
