@@ -6,12 +6,10 @@
 // These need windows.h before them.
 #include <shellapi.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "editor/layout_algorithm.h"
 #include "editor/layout_document.h"
