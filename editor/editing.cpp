@@ -30,8 +30,8 @@ void ReadCoords(layout::TObjectCoords& c, const ui::TCheckBox& leftPercent, cons
 }  // namespace
 
 void TNimbrelEditorForm::ApplyObjectProps() {
-  if (FUpdating || !FObjects) return;
-  FObjects->ShowDelimiter = cbShowDelim->Checked();
+  if (FUpdating || !Objects()) return;
+  Objects()->ShowDelimiter = cbShowDelim->Checked();
   // Nothing is written for a selection the view no longer holds.
   if (layout::TDisplayObject* const selected = SelectedObject()) {
     if (selected != FShownObject) {
@@ -42,7 +42,7 @@ void TNimbrelEditorForm::ApplyObjectProps() {
       WritePanel(*selected);
     }
   }
-  tbSave->SetEnabled(true);
+  FDocument.SetModified(true);
   RepaintPreview();
   RepaintChangedRows();  // the rows show the new numbers and flags
   UpdateWindow(pcCoords->Handle());
@@ -50,7 +50,7 @@ void TNimbrelEditorForm::ApplyObjectProps() {
 
 void TNimbrelEditorForm::WritePanel(layout::TDisplayObject& o) {
   // The entry height belongs to the view: a lock on the object does not keep it.
-  FObjects->CurrentView->Height = udContactHeight->Position();
+  Objects()->CurrentView->Height = udContactHeight->Position();
   if (o.Locked) {
     FillObjectList(IsCompactView());  // shows the stored values again
     return;
@@ -84,7 +84,8 @@ void TNimbrelEditorForm::chFullFixedClick(ui::TObject*) {
 
 void TNimbrelEditorForm::cbVisibleClick(ui::TObject* Sender) {
   if (IsCompactView() && (udWidth->Position() == 0 || udHeight->Position() == 0) &&
-      AskUser(L"Width or/and Height of item is Zero\r\nReset to default value ?", MB_YESNO) == IDYES) {
+      FDocument.AskUser(L"Width or/and Height of item is Zero\r\nReset to default value ?", MB_YESNO) ==
+          IDYES) {
     udWidth->SetPosition(16);
     udHeight->SetPosition(16);
     if (FUpdating) {
@@ -104,12 +105,12 @@ void TNimbrelEditorForm::cbVisibleClick(ui::TObject* Sender) {
 
 void TNimbrelEditorForm::MoveSelectedObject(int By) {
   const int from = lbObjects->ItemIndex(), to = from + By;
-  if (FObjects && from >= 0 && to >= 0 && from < FObjects->Count() && to < FObjects->Count()) {
-    FObjects->CurrentView->Exchange(from, to);
+  if (Objects() && from >= 0 && to >= 0 && from < Objects()->Count() && to < Objects()->Count()) {
+    Objects()->CurrentView->Exchange(from, to);
     // The selection moves with the object, which the panel goes on showing; only the two
     // rows are drawn again.
     lbObjects->ExchangeItems(from, to);
-    tbSave->SetEnabled(true);
+    FDocument.SetModified(true);
   }
   RepaintPreview();
 }
@@ -119,26 +120,27 @@ void TNimbrelEditorForm::tbMoveUpClick(ui::TObject*) { MoveSelectedObject(-1); }
 void TNimbrelEditorForm::tbMoveDownClick(ui::TObject*) { MoveSelectedObject(1); }
 
 void TNimbrelEditorForm::tbFullCopyClick(ui::TObject*) {
-  if (!FObjects) return;
-  layout::TDisplayObjectsInternal& full = *FObjects->FFullViewProps;
-  layout::TDisplayObjectsInternal& compact = *FObjects->FCompactViewProps;
+  if (!Objects()) return;
+  layout::TDisplayObjectsInternal& full = *Objects()->FFullViewProps;
+  layout::TDisplayObjectsInternal& compact = *Objects()->FCompactViewProps;
   const bool compactShown = IsCompactView();
   const layout::TDisplayObjectsInternal& source = compactShown ? full : compact;
   layout::TDisplayObjectsInternal& dest = compactShown ? compact : full;
   // Views of different sizes are not copied; a copy that happened is a change to save.
   if (source.Count() == dest.Count()) {
     layout::TDisplayObjects::CopyViewProps(source, dest);
-    tbSave->SetEnabled(true);
+    FDocument.SetModified(true);
   }
   FillObjectList(IsCompactView());
   RepaintPreview();
 }
 
 void TNimbrelEditorForm::ToolButton2Click(ui::TObject* Sender) {
-  if (!FObjects && ConfirmUser(L"Configuration is null. Create new ?") == IDYES) tbNewClick(Sender);
-  if (!FObjects) return;
-  FObjects->CurrentView->LoadDefaults();
-  tbSave->SetEnabled(true);  // the view shown was replaced: closing must ask
+  if (!Objects() && FDocument.ConfirmUser(L"Configuration is null. Create new ?") == IDYES)
+    tbNewClick(Sender);
+  if (!Objects()) return;
+  Objects()->CurrentView->LoadDefaults();
+  FDocument.SetModified(true);  // the view shown was replaced: closing must ask
   FillObjectList(IsCompactView());
   RepaintPreview();
 }

@@ -60,6 +60,20 @@ TNimbrelEditorForm::TNimbrelEditorForm(std::int32_t pixelsPerInch)
     SetHandlers(ui::BindHandlers(*this, Handlers()));
     InitFromResource();
     BindControls();
+    FRenderer = std::make_unique<TPreviewRenderer>(*this, *ilToolBar, *ilPlugImages);
+    // The rows' kind icons came from the module.
+    FRenderer->OnSkinPicturesDropped = [this] { FDrawnRows.clear(); };
+    FDocument.AskUser = [this](const std::wstring& text, UINT buttons) {
+      return ShowQuestion(text, buttons);
+    };
+    FDocument.TellUser = &ShowPlain;
+    FDocument.ConfirmUser = &ShowConfirmation;
+    FDocument.ChooseFileName = [this](bool save) { return ShowFileDialog(save); };
+    FDocument.OpenGraphModule = [this](const std::wstring& fileName) {
+      return FRenderer->LoadNewGraphModule(fileName);
+    };
+    FDocument.KeepGraphModule = [this] { FRenderer->KeepNewGraphModule(); };
+    FDocument.DropGraphModule = [this] { FRenderer->DropNewGraphModule(); };
     lbObjects->OnClick = [this](ui::TObject* list) { lbObjectsClick(list); };
     SetMessageHandler(WM_DROPFILES, [this](WPARAM drop, LPARAM) {
       WMDropFiles(reinterpret_cast<HDROP>(drop));
@@ -167,8 +181,8 @@ void TNimbrelEditorForm::BindControls() {
 void TNimbrelEditorForm::FormCreate(ui::TObject*) {
   btnMagic->SetVisible(false);
   FUpdating = false;
-  FObjects.reset();
-  tbSave->SetEnabled(false);
+  FDocument.Close();
+  FDocument.SetModified(false);
   tbPluginSigns->SetDown(false);  // the plugin area starts switched off in the preview
   FBlinkOn = false;
   SetMinimumWidths();
@@ -193,6 +207,6 @@ void TNimbrelEditorForm::FormResize(ui::TObject*) {
   lbObjects->Repaint();
 }
 
-void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FObjects.reset(); }
+void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FDocument.Close(); }
 
 }  // namespace editor

@@ -68,13 +68,13 @@ bool IsNavigationKey(std::uint16_t key) { return key >= VK_PRIOR && key <= VK_DO
 bool TNimbrelEditorForm::IsCompactView() const { return rbCompact->Checked(); }
 
 void TNimbrelEditorForm::pcConfigsChange(ui::TObject*) {
-  if (!FObjects || FUpdating) return;
+  if (!Objects() || FUpdating) return;
   FillObjectList(IsCompactView());
   RepaintPreview();
 }
 
 void TNimbrelEditorForm::FillObjectList(bool Compact) {
-  if (!FObjects) return;
+  if (!Objects()) return;
   // Down to the end: the delimiter box and the panel are filled under the guard too.
   TUpdatingScope updating(FUpdating, false);
   {
@@ -86,25 +86,25 @@ void TNimbrelEditorForm::FillObjectList(bool Compact) {
 
     std::wstring selectedName;
     const int selected = lbObjects->ItemIndex();
-    if (selected >= 0 && selected < FObjects->Count()) selectedName = FObjects->GetItem(selected).Name;
+    if (selected >= 0 && selected < Objects()->Count()) selectedName = Objects()->GetItem(selected).Name;
 
-    FObjects->SetCurrentView(Compact ? FObjects->FCompactViewProps.get() : FObjects->FFullViewProps.get());
+    Objects()->SetCurrentView(Compact ? Objects()->FCompactViewProps.get() : Objects()->FFullViewProps.get());
     // The rows hold nothing of their own, so the list is given their number at once.
     lbObjects->Clear();
     FShownObject = nullptr;  // until the panel is filled again below
-    lbObjects->SetCount(FObjects->Count());
+    lbObjects->SetCount(Objects()->Count());
     FDrawnRows.clear();  // every row is drawn again
     if (lbObjects->Count() > 0)
-      lbObjects->SetItemIndex(PositionOfName(*FObjects->CurrentView, selectedName, SameObjectName));
+      lbObjects->SetItemIndex(PositionOfName(*Objects()->CurrentView, selectedName, SameObjectName));
   }
-  cbShowDelim->SetChecked(FObjects->ShowDelimiter);
+  cbShowDelim->SetChecked(Objects()->ShowDelimiter);
   ShowObjectProps();
 }
 
 layout::TDisplayObject* TNimbrelEditorForm::SelectedObject() {
   const int selected = lbObjects->ItemIndex();
-  if (!FObjects || selected < 0 || selected >= FObjects->Count()) return nullptr;
-  return &FObjects->GetItem(selected);
+  if (!Objects() || selected < 0 || selected >= Objects()->Count()) return nullptr;
+  return &Objects()->GetItem(selected);
 }
 
 void TNimbrelEditorForm::ShowObjectProps() {
@@ -114,7 +114,7 @@ void TNimbrelEditorForm::ShowObjectProps() {
   // Before the controls: the Visible box's handler may apply the panel into this object
   // while it is being filled.
   FShownObject = shown;
-  const layout::TDisplayObjectsInternal& view = *FObjects->CurrentView;
+  const layout::TDisplayObjectsInternal& view = *Objects()->CurrentView;
   const layout::TDisplayObject& o = *shown;
   const layout::TObjectCoords& c = o.Coords;
   const layout::TObjectCoords& push = o.PushArea;
@@ -156,9 +156,9 @@ void TNimbrelEditorForm::lbObjectsMeasureItem(ui::TObject*, int, int& Height) { 
 
 void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, ui::TOwnerDrawState State) {
   FDrawnRows.erase(Index);  // known again only once the whole row is drawn
-  if (!FObjects || Index < 0 || Index >= FObjects->Count()) return;
+  if (!Objects() || Index < 0 || Index >= Objects()->Count()) return;
   HDC dc = lbObjects->Canvas();
-  const TRowLook look = RowLook(FObjects->GetItem(Index));
+  const TRowLook look = RowLook(Objects()->GetItem(Index));
   const int h = Rect.bottom - Rect.top;
   const int cells = FlagCellsLeft(Rect.right, h);
 
@@ -175,14 +175,16 @@ void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, u
   DrawRowText(dc, PositionTextRight(cells, sizeWidth) - TextWidth(dc, position), Rect.top + 1, position);
 
   // The squares and the premultiplied pictures are made once and kept.
-  DrawOverRow(dc, WorkImage(16, 16), RowIconImage(RowIcon(look.Kind)), Rect.left + 2, Rect.top);
-  ui::TBitmap32& cellSquare = WorkImage(12, 12);
+  DrawOverRow(dc, FRenderer->WorkImage(16, 16), FRenderer->RowIconImage(RowIcon(look.Kind)), Rect.left + 2,
+              Rect.top);
+  ui::TBitmap32& cellSquare = FRenderer->WorkImage(12, 12);
   for (int cell = 0; cell < kFlagCellCount; ++cell) {
     // The eye sits one pixel lower than the other four pictures.
     const int top = Rect.top + (cell == 0 ? 4 : 3);
     const ui::TPicture& picture =
         ilList->Picture(FlagCellPicture(cell, look.Flags[static_cast<std::size_t>(cell)]));
-    DrawOverRow(dc, cellSquare, picture.Empty() ? nullptr : &AlphaImage(picture), cells + cell * h, top);
+    DrawOverRow(dc, cellSquare, picture.Empty() ? nullptr : &FRenderer->AlphaImage(picture), cells + cell * h,
+                top);
   }
   // Known only when the whole row was painted, not a part that was uncovered.
   RECT clip{};
@@ -192,36 +194,24 @@ void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, u
     FDrawnRows.insert_or_assign(Index, look);
 }
 
-const ui::TAlphaImage* TNimbrelEditorForm::RowIconImage(const TRowIcon& Icon) {
-  const ui::TPicture* picture = nullptr;
-  if (!Icon.FromSkin) {
-    picture = &ilToolBar->Picture(Icon.Index);
-  } else if (FGraphModule) {
-    // Without a module the square keeps the row's background.
-    if (const std::optional<ui::TPicture>& skin = SkinPicture(static_cast<std::uint16_t>(Icon.Index)))
-      picture = &*skin;
-  }
-  return picture && !picture->Empty() ? &AlphaImage(*picture) : nullptr;
-}
-
 void TNimbrelEditorForm::RepaintChangedRows() {
   lbObjects->RedrawItems([this](int row) {
-    if (!FObjects || row >= FObjects->Count()) return false;
+    if (!Objects() || row >= Objects()->Count()) return false;
     const auto drawn = FDrawnRows.find(row);
-    return drawn == FDrawnRows.end() || drawn->second != RowLook(FObjects->GetItem(row));
+    return drawn == FDrawnRows.end() || drawn->second != RowLook(Objects()->GetItem(row));
   });
 }
 
 void TNimbrelEditorForm::lbObjectsMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState Shift, int X,
                                             int Y) {
-  if (Shift == ui::ssLeft && FObjects) {
-    const int row = ObjectRowAt(*lbObjects, *FObjects, X, Y);
+  if (Shift == ui::ssLeft && Objects()) {
+    const int row = ObjectRowAt(*lbObjects, *Objects(), X, Y);
     if (row >= 0) {
       const RECT r = lbObjects->ItemRect(row);
       InvalidateRect(lbObjects->Handle(), &r, TRUE);
       const int cell = FlagCellAt(X, r.right, r.bottom - r.top);
       // A press on a cell counts as a change even where a lock kept the flag.
-      if (PressFlagCell(FObjects->GetItem(row), cell)) tbSave->SetEnabled(true);
+      if (PressFlagCell(Objects()->GetItem(row), cell)) FDocument.SetModified(true);
     }
   }
   ShowObjectProps();
@@ -230,8 +220,8 @@ void TNimbrelEditorForm::lbObjectsMouseDown(ui::TObject*, ui::TMouseButton, ui::
 
 void TNimbrelEditorForm::lbObjectsMouseMove(ui::TObject*, ui::TShiftState Shift, int X, int Y) {
   std::wstring hint;
-  if (Shift.Empty() && FObjects) {
-    const int row = ObjectRowAt(*lbObjects, *FObjects, X, Y);
+  if (Shift.Empty() && Objects()) {
+    const int row = ObjectRowAt(*lbObjects, *Objects(), X, Y);
     if (row >= 0) {
       const RECT r = lbObjects->ItemRect(row);
       const ui::TCheckBox* boxes[kFlagCellCount] = {cbVisible, cbPushBoundaries, cbIgnorePushedBoundaries,

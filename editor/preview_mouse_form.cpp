@@ -34,7 +34,7 @@ void TNimbrelEditorForm::FormKeyDown(ui::TObject*, std::uint16_t&, ui::TShiftSta
 void TNimbrelEditorForm::pbDrawingAreaMouseDown(ui::TObject*, ui::TMouseButton, ui::TShiftState Shift, int X,
                                                 int Y) {
   std::int32_t hit = -1;
-  if (FObjects) {
+  if (Objects()) {
     hit = ObjectIndexAt(PreviewLayoutInputs(), {X, Y});
     if (hit >= 0) {
       lbObjects->SetItemIndex(hit);
@@ -44,7 +44,7 @@ void TNimbrelEditorForm::pbDrawingAreaMouseDown(ui::TObject*, ui::TMouseButton, 
   }
   if (FDrag.Press(Shift, hit)) {
     FDrag.DragObject = SelectedObject();
-    const layout::TRect free = CalcFreeArea(PreviewLayoutInputs(), *FObjects, lbObjects->ItemIndex());
+    const layout::TRect free = CalcFreeArea(PreviewLayoutInputs(), *Objects(), lbObjects->ItemIndex());
     FDrag.Start(CursorOnScreen(), free, {cbLeftRelative->Checked(), cbTopRelative->Checked()},
                 TPanelOffsetBoxes(*udLeft, *udTop));
   }
@@ -55,7 +55,7 @@ void TNimbrelEditorForm::pbDrawingAreaMouseMove(ui::TObject*, ui::TShiftState Sh
   // A key may have moved the selection during the drag: the drag then ends rather than
   // move the object now selected.
   if (FDrag.StepDue(cursor) && FDrag.StaysOn(SelectedObject())) {
-    const layout::TRect free = CalcFreeArea(PreviewLayoutInputs(), *FObjects, lbObjects->ItemIndex());
+    const layout::TRect free = CalcFreeArea(PreviewLayoutInputs(), *Objects(), lbObjects->ItemIndex());
     const TOffsetAxes axes{{cbLeftRelative->Checked(), cbTopRelative->Checked()},
                            cbOffsetFromLeft->Checked(),
                            cbOffsetFromTop->Checked()};

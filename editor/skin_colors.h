@@ -88,11 +88,6 @@ void ReadSkinColors(TIniSource& ini, TSkinColors& colors);
 #ifdef _WIN32
 namespace editor {
 
-// The path as the system's module loader and private-profile reader take it, which
-// under Wine is below MAX_PATH whatever the manifest says: the path itself when it is
-// short enough, else its short form when that is; none otherwise.
-std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path);
-
 // The Windows private-profile reader on one file; nothing is opened until a key is read.
 // A file whose path the system's reader cannot take is read once, as a TIniText.
 class TPrivateProfileIni : public TIniSource {

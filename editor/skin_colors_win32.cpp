@@ -1,27 +1,17 @@
 #include <windows.h>
 
+#include "common/file_system.h"
 #include "common/text_file.h"
 #include "editor/skin_colors.h"
 
 namespace editor {
-
-std::optional<std::wstring> PathWithinMaxPath(const std::wstring& path) {
-  if (path.size() < MAX_PATH) return path;
-  const DWORD needed = GetShortPathNameW(path.c_str(), nullptr, 0);
-  if (needed == 0 || needed > MAX_PATH) return std::nullopt;
-  std::wstring shortPath(needed, L'\0');
-  const DWORD n = GetShortPathNameW(path.c_str(), shortPath.data(), needed);
-  if (n == 0 || n >= MAX_PATH) return std::nullopt;
-  shortPath.resize(n);
-  return shortPath;
-}
 
 TColorValue SystemColorValue(int index) { return static_cast<TColorValue>(GetSysColor(index) & 0xFFFFFF); }
 
 std::wstring TPrivateProfileIni::ReadString(std::wstring_view section, std::wstring_view key,
                                             std::wstring_view defaultText) {
   if (!systemPath_ && !text_) {
-    systemPath_ = PathWithinMaxPath(fileName_);
+    systemPath_ = common::PathWithinMaxPath(fileName_);
     // The system's reader takes no longer path: the file is read here by the same
     // rules, and a file that cannot be read is a missing one.
     if (!systemPath_) {

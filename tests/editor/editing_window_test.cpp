@@ -27,6 +27,7 @@
 #include "editor/main_form.h"
 #include "editor/object_rows.h"
 #include "layout/display_objects.h"
+#include "tests/support/form_controls.h"
 #include "ui/application.h"
 #include "ui/resources.h"
 
@@ -34,6 +35,7 @@ namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Control;
 
 std::vector<std::wstring> g_errors;
 
@@ -99,7 +101,7 @@ class EditorWindow : public testing::Test {
     form_ = std::make_unique<TNimbrelEditorForm>(96);
     ui::ReadComponentResourceHook = nullptr;
     ASSERT_NE(form_->Handle(), nullptr);
-    form_->AskUser = [this](const std::wstring& text, UINT buttons) {
+    form_->Document().AskUser = [this](const std::wstring& text, UINT buttons) {
       questions_.push_back(text);
       buttonSets_.push_back(buttons);
       if (answers_.empty()) {
@@ -110,19 +112,19 @@ class EditorWindow : public testing::Test {
       answers_.pop_front();
       return answer;
     };
-    form_->TellUser = [this](const std::wstring& text) { messages_.push_back(text); };
-    form_->ConfirmUser = [this](const std::wstring& text) {
+    form_->Document().TellUser = [this](const std::wstring& text) { messages_.push_back(text); };
+    form_->Document().ConfirmUser = [this](const std::wstring& text) {
       confirmations_.push_back(text);
       return confirmAnswer_;
     };
-    form_->ChooseFileName = [this](bool save) {
+    form_->Document().ChooseFileName = [this](bool save) {
       dialogs_.push_back(save);
       if (fileNames_.empty()) return std::optional<std::wstring>();
       auto name = fileNames_.front();
       fileNames_.pop_front();
       return name;
     };
-    form_->OpenGraphModule = [this](const std::wstring& path) {
+    form_->Document().OpenGraphModule = [this](const std::wstring& path) {
       graphPaths_.push_back(path);
       return graphResult_;
     };
@@ -135,17 +137,19 @@ class EditorWindow : public testing::Test {
   }
 
   void Open() {
-    ASSERT_TRUE(form_->OpenFile(layoutFile_));
-    ASSERT_FALSE(form_->tbSave->Enabled());
+    ASSERT_TRUE(form_->Document().Open(layoutFile_));
+    ASSERT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   }
-  layout::TDisplayObject& Selected() { return form_->FObjects->GetItem(form_->lbObjects->ItemIndex()); }
+  layout::TDisplayObject& Selected() {
+    return form_->Document().Objects()->GetItem(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex());
+  }
   void Select(int row) {
-    form_->lbObjects->SetItemIndex(row);
+    Control<ui::TListBox>(*form_, L"lbObjects")->SetItemIndex(row);
     form_->ShowObjectProps();
   }
   int RowOf(const wchar_t* name) {
-    for (int i = 0; i < form_->FObjects->Count(); ++i) {
-      if (form_->FObjects->GetItem(i).Name == name) return i;
+    for (int i = 0; i < form_->Document().Objects()->Count(); ++i) {
+      if (form_->Document().Objects()->GetItem(i).Name == name) return i;
     }
     return -1;
   }
@@ -156,16 +160,16 @@ class EditorWindow : public testing::Test {
   }
   // A press on a flag cell of a row, at list client coordinates.
   void PressCell(int row, int cell, ui::TShiftState shift = ui::ssLeft) {
-    const RECT r = form_->lbObjects->ItemRect(row);
+    const RECT r = Control<ui::TListBox>(*form_, L"lbObjects")->ItemRect(row);
     const int h = r.bottom - r.top;
-    form_->lbObjectsMouseDown(form_->lbObjects, ui::TMouseButton::mbLeft, shift,
+    form_->lbObjectsMouseDown(Control<ui::TListBox>(*form_, L"lbObjects"), ui::TMouseButton::mbLeft, shift,
                               FlagCellsLeft(r.right, h) + cell * h + h / 2, r.top + h / 2);
   }
   void Key(std::uint16_t key, ui::TShiftState shift = {}) {
     std::uint16_t k = key;
-    form_->lbObjectsKeyDown(form_->lbObjects, k, shift);
+    form_->lbObjectsKeyDown(Control<ui::TListBox>(*form_, L"lbObjects"), k, shift);
     k = key;
-    form_->lbObjectsKeyUp(form_->lbObjects, k, shift);
+    form_->lbObjectsKeyUp(Control<ui::TListBox>(*form_, L"lbObjects"), k, shift);
   }
   ui::TCloseAction Close() {
     ui::TCloseAction action = ui::TCloseAction::caHide;
@@ -194,15 +198,15 @@ class EditorWindow : public testing::Test {
 TEST_F(EditorWindow, OpeningFillsTheListAndThePanelAndNamesTheFileInTheCaption) {
   Open();
   EXPECT_EQ(graphPaths_, std::vector<std::wstring>{folder_.File(L"graph.dll")});
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
   EXPECT_EQ(Caption(), ui::Application.EffectiveTitle() + L" - " + layoutFile_);
-  EXPECT_EQ(form_->FObjects->CurrentView, form_->FObjects->FFullViewProps.get());
-  EXPECT_EQ(form_->lbObjects->Count(), 16);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView, form_->Document().Objects()->FFullViewProps.get());
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->Count(), 16);
   // The first name of the compact view, current before the refill, keeps its object selected.
   EXPECT_EQ(Selected().Name, L"StatusPic");
-  EXPECT_EQ(form_->leContactHeight->Text(), L"52");
-  EXPECT_EQ(form_->leWidth->Text(), L"16");
-  EXPECT_TRUE(form_->cbShowDelim->Checked());
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->Text(), L"52");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), L"16");
+  EXPECT_TRUE(Control<ui::TCheckBox>(*form_, L"cbShowDelim")->Checked());
   EXPECT_TRUE(messages_.empty());
   EXPECT_TRUE(g_errors.empty());
 }
@@ -210,61 +214,61 @@ TEST_F(EditorWindow, OpeningFillsTheListAndThePanelAndNamesTheFileInTheCaption) 
 TEST_F(EditorWindow, SwitchingViewsKeepsTheSelectionByName) {
   Open();
   Select(RowOf(L"NickName"));
-  ASSERT_EQ(form_->lbObjects->ItemIndex(), 4);
-  form_->rbCompact->SetChecked(true);
-  EXPECT_EQ(form_->FObjects->CurrentView, form_->FObjects->FCompactViewProps.get());
-  EXPECT_EQ(form_->lbObjects->ItemIndex(), 3);
+  ASSERT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 4);
+  Control<ui::TRadioButton>(*form_, L"rbCompact")->SetChecked(true);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView, form_->Document().Objects()->FCompactViewProps.get());
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 3);
   EXPECT_EQ(Selected().Name, L"NickName");
-  EXPECT_EQ(form_->leWidth->Text(), L"76");
-  EXPECT_TRUE(form_->cbWidthRelative->Checked());
-  form_->rbFull->SetChecked(true);
-  EXPECT_EQ(form_->lbObjects->ItemIndex(), 4);
-  EXPECT_EQ(form_->leWidth->Text(), L"90");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), L"76");
+  EXPECT_TRUE(Control<ui::TCheckBox>(*form_, L"cbWidthRelative")->Checked());
+  Control<ui::TRadioButton>(*form_, L"rbFull")->SetChecked(true);
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 4);
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), L"90");
   // A name the other view lacks selects its first row; a page change refills in place.
-  form_->FObjects->FCompactViewProps->GetItem(3).Name = L"Renamed";
-  form_->rbCompact->SetChecked(true);
-  EXPECT_EQ(form_->lbObjects->ItemIndex(), 0);
-  form_->pcConfigsChange(form_->pcCoords);
-  EXPECT_EQ(form_->lbObjects->ItemIndex(), 0);
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  form_->Document().Objects()->FCompactViewProps->GetItem(3).Name = L"Renamed";
+  Control<ui::TRadioButton>(*form_, L"rbCompact")->SetChecked(true);
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 0);
+  form_->pcConfigsChange(Control<ui::TPageControl>(*form_, L"pcCoords"));
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 0);
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 }
 
 TEST_F(EditorWindow, FillingAndShowingWriteNothingBackIntoTheModel) {
   Open();
   const std::wstring saved = folder_.File(L"before.cfg");
-  form_->FObjects->SaveToFile(saved);
+  form_->Document().Objects()->SaveToFile(saved);
   for (int row = 0; row < 16; ++row) Select(row);
   form_->FillObjectList(true);
   for (int row = 0; row < 16; ++row) Select(row);
   form_->FillObjectList(false);
   const std::wstring after = folder_.File(L"after.cfg");
-  form_->FObjects->SaveToFile(after);
+  form_->Document().Objects()->SaveToFile(after);
   EXPECT_EQ(Bytes(saved), Bytes(after));
-  EXPECT_FALSE(form_->tbSave->Enabled());
-  EXPECT_FALSE(form_->FUpdating);
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
+  EXPECT_FALSE(form_->Updating());
 }
 
 TEST_F(EditorWindow, NumbersOutsideTheUpDownRangesShowClampedAndAreWrittenOnlyOnApply) {
   Open();
-  layout::TDisplayObject& o = form_->FObjects->GetItem(0);
+  layout::TDisplayObject& o = form_->Document().Objects()->GetItem(0);
   o.Coords.Width = 1500;
   o.Coords.Height = 70000;  // low 16 bits 4464
   o.Coords.Top = 40000;     // low 16 bits negative
-  form_->FObjects->CurrentView->Height = 500;
+  form_->Document().Objects()->CurrentView->Height = 500;
   Select(0);
-  EXPECT_EQ(form_->leWidth->Text(), L"1000");
-  EXPECT_EQ(form_->leHeight->Text(), L"1000");
-  EXPECT_EQ(form_->leTop->Text(), L"0");
-  EXPECT_EQ(form_->leContactHeight->Text(), L"300");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), L"1000");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leHeight")->Text(), L"1000");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leTop")->Text(), L"0");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->Text(), L"300");
   EXPECT_EQ(o.Coords.Width, 1500);  // only shown so far
-  form_->leLeftOffset->SetText(L"7");
+  Control<ui::TLabeledEdit>(*form_, L"leLeftOffset")->SetText(L"7");
   EXPECT_EQ(o.Coords.Left, 7);
   EXPECT_EQ(o.Coords.Width, 1000);
   EXPECT_EQ(o.Coords.Height, 1000);
   EXPECT_EQ(o.Coords.Top, 0);
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 300);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 300);
   // A typed text that is no number keeps the last position.
-  form_->leWidth->SetText(L"abc");
+  Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"abc");
   EXPECT_EQ(o.Coords.Width, 1000);
 }
 
@@ -273,38 +277,38 @@ TEST_F(EditorWindow, TypingIntoAnEditWritesTheObjectAndMarksTheLayoutModified) {
   Select(RowOf(L"Avatar"));
   layout::TDisplayObject& o = Selected();
   o.Bounds = {1, 2, 3, 4};
-  form_->leWidth->SetText(L"5");
+  Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"5");
   EXPECT_EQ(o.Coords.Width, 5);
   EXPECT_EQ(o.Bounds, layout::TRect{});
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   EXPECT_EQ(RowSizeText(o.Coords), L"5 x 32");
-  form_->leContactHeight->SetText(L"61");
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 61);
-  form_->cbMultLine->SetChecked(true);
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"61");
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 61);
+  Control<ui::TCheckBox>(*form_, L"cbMultLine")->SetChecked(true);
   EXPECT_TRUE(o.MultiLine);
-  form_->cbShowDelim->SetChecked(false);
-  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
+  Control<ui::TCheckBox>(*form_, L"cbShowDelim")->SetChecked(false);
+  EXPECT_FALSE(form_->Document().Objects()->ShowDelimiter);
 }
 
 TEST_F(EditorWindow, ALockedObjectRevertsWhileTheEntryHeightStillChanges) {
   Open();
   Select(RowOf(L"Avatar"));
   layout::TDisplayObject& o = Selected();
-  form_->cbFixed->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbFixed")->SetChecked(true);
   EXPECT_TRUE(o.Locked);
-  EXPECT_FALSE(IsWindowEnabled(form_->tsCoords->Handle()));
-  EXPECT_FALSE(IsWindowEnabled(form_->gbBools->Handle()));
-  form_->leWidth->SetText(L"77");
+  EXPECT_FALSE(IsWindowEnabled(Control<ui::TTabSheet>(*form_, L"tsCoords")->Handle()));
+  EXPECT_FALSE(IsWindowEnabled(Control<ui::TGroupBox>(*form_, L"gbBools")->Handle()));
+  Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"77");
   EXPECT_EQ(o.Coords.Width, 32);
-  EXPECT_EQ(form_->leWidth->Text(), L"32");
-  form_->leContactHeight->SetText(L"40");
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 40);
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), L"32");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"40");
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 40);
   // Keys 1 to 4 do nothing while locked; 5 unlocks.
   Key('1');
   EXPECT_TRUE(o.Visible);
   Key('5');
   EXPECT_FALSE(o.Locked);
-  EXPECT_TRUE(IsWindowEnabled(form_->tsCoords->Handle()));
+  EXPECT_TRUE(IsWindowEnabled(Control<ui::TTabSheet>(*form_, L"tsCoords")->Handle()));
   Key('1', ui::ssShift);
   EXPECT_TRUE(o.Visible);
   Key('1');
@@ -382,12 +386,12 @@ class TRowsDrawn {
 TEST_F(EditorWindow, TypingTheEntryHeightOfALockedObjectStoresWhatIsTyped) {
   Open();
   Select(RowOf(L"Avatar"));
-  form_->cbFixed->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbFixed")->SetChecked(true);
   ASSERT_TRUE(Selected().Locked);
   // The keys go straight to the edit, as the loop hands them to the focused control:
   // the focus itself is left alone, since the other window tests that run beside this
   // one take it whenever they show a window.
-  const HWND edit = form_->leContactHeight->Handle();
+  const HWND edit = Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->Handle();
   // Every key refills the list and the panel; the edit keeps its text and caret.
   const struct {
     UINT Key;
@@ -397,15 +401,16 @@ TEST_F(EditorWindow, TypingTheEntryHeightOfALockedObjectStoresWhatIsTyped) {
               {'5', L"5", 1},     {'0', L"50", 2},    {VK_HOME, L"50", 0}, {'1', L"150", 1}};
   for (const auto& k : keys) {
     PressKey(*form_, edit, k.Key);
-    EXPECT_EQ(form_->leContactHeight->Text(), k.Shown) << "after key " << k.Key;
+    EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->Text(), k.Shown)
+        << "after key " << k.Key;
     DWORD start = 0, end = 0;
     SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, k.Caret) << "after key " << k.Key;
     EXPECT_EQ(end, k.Caret) << "after key " << k.Key;
   }
-  EXPECT_EQ(form_->FObjects->CurrentView->Height, 150);
+  EXPECT_EQ(form_->Document().Objects()->CurrentView->Height, 150);
   EXPECT_TRUE(Selected().Locked);
-  form_->tbSave->Click();
+  Control<ui::TToolButton>(*form_, L"tbSave")->Click();
   layout::TDisplayObjects reread;
   reread.LoadFromFile(layoutFile_);
   EXPECT_EQ(reread.FFullViewProps->Height, 150);
@@ -415,14 +420,14 @@ TEST_F(EditorWindow, FlagCellsFlipOnAPlainLeftPressOnly) {
   Open();
   const int row = RowOf(L"Avatar");
   Select(row);
-  layout::TDisplayObject& o = form_->FObjects->GetItem(row);
+  layout::TDisplayObject& o = form_->Document().Objects()->GetItem(row);
   PressCell(row, 0, ui::ssLeft | ui::ssCtrl);
   EXPECT_TRUE(o.Visible);
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   PressCell(row, 0);
   EXPECT_FALSE(o.Visible);
-  EXPECT_FALSE(form_->cbVisible->Checked());  // the panel follows
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  EXPECT_FALSE(Control<ui::TCheckBox>(*form_, L"cbVisible")->Checked());  // the panel follows
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   PressCell(row, 0, ui::ssLeft | ui::ssDouble);  // the second press of a double click
   PressCell(row, 0, {});                         // the release
   EXPECT_FALSE(o.Visible);
@@ -467,9 +472,9 @@ std::string Kept(const layout::TDisplayObject& o) {
 
 TEST_F(EditorWindow, AFlagKeyPressedWhileTheSelectionMovesActsOnTheObjectNowSelected) {
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
-  const HWND list = form_->lbObjects->Handle();
+  const HWND list = Control<ui::TListBox>(*form_, L"lbObjects")->Handle();
   auto rowMiddle = [&](int row) {
-    const RECT r = form_->lbObjects->ItemRect(row);
+    const RECT r = Control<ui::TListBox>(*form_, L"lbObjects")->ItemRect(row);
     return MAKELPARAM(30, (r.top + r.bottom) / 2);  // on the caption, away from the cells
   };
   const struct {
@@ -481,7 +486,8 @@ TEST_F(EditorWindow, AFlagKeyPressedWhileTheSelectionMovesActsOnTheObjectNowSele
       {"Down held, 1 before its release",
        [&] {
          KeyDown(*form_, list, VK_DOWN);
-         EXPECT_EQ(form_->leWidth->Text(), L"11");  // the panel follows the press at once
+         EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(),
+                   L"11");  // the panel follows the press at once
          PressKey(*form_, list, '1');
          KeyUp(*form_, list, VK_DOWN);
        },
@@ -513,9 +519,10 @@ TEST_F(EditorWindow, AFlagKeyPressedWhileTheSelectionMovesActsOnTheObjectNowSele
     Open();
     Select(0);
     c.Keys();
-    EXPECT_EQ(form_->lbObjects->ItemIndex(), c.Row);
-    EXPECT_EQ(form_->leWidth->Text(), std::to_wstring(10 + c.Row));  // the panel shows it
-    form_->tbSave->Click();
+    EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), c.Row);
+    EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(),
+              std::to_wstring(10 + c.Row));  // the panel shows it
+    Control<ui::TToolButton>(*form_, L"tbSave")->Click();
     layout::TDisplayObjects saved;
     saved.LoadFromFile(layoutFile_);
     for (std::int32_t i = 0; i < saved.FFullViewProps->Count(); ++i)
@@ -530,14 +537,15 @@ std::unique_ptr<ui::TBitmap32> DrawRow(TNimbrelEditorForm& form, int row, bool s
   auto bitmap = std::make_unique<ui::TBitmap32>(width, 16, RGB(1, 2, 3));
   DRAWITEMSTRUCT item{};
   item.CtlType = ODT_LISTBOX;
-  item.CtlID = static_cast<UINT>(form.lbObjects->Id());
+  item.CtlID = static_cast<UINT>(Control<ui::TListBox>(form, L"lbObjects")->Id());
   item.itemID = static_cast<UINT>(row);
   item.itemAction = ODA_DRAWENTIRE;
   item.itemState = selected ? ODS_SELECTED : 0;
-  item.hwndItem = form.lbObjects->Handle();
+  item.hwndItem = Control<ui::TListBox>(form, L"lbObjects")->Handle();
   item.hDC = bitmap->Canvas();
   item.rcItem = {0, 0, width, 16};
-  SendMessageW(form.pnProps->Handle(), WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+  SendMessageW(Control<ui::TPanel>(form, L"pnProps")->Handle(), WM_DRAWITEM, item.CtlID,
+               reinterpret_cast<LPARAM>(&item));
   return bitmap;
 }
 
@@ -562,16 +570,20 @@ TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
     return static_cast<std::uint32_t>(GetRValue(c) << 16 | GetGValue(c) << 8 | GetBValue(c));
   };
   const int xstatus = RowOf(L"XStatusPic");
-  layout::TDisplayObject& o = form_->FObjects->GetItem(xstatus);
+  layout::TDisplayObject& o = form_->Document().Objects()->GetItem(xstatus);
   o.Visible = true;
   o.MultiLine = false;
   o.Locked = true;
   auto bitmap = DrawRow(*form_, xstatus, false, width);
   EXPECT_EQ(bitmap->Pixel(0, 0), rgb(window));
-  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilToolBar->Picture(6), 2, 0, 16, window));
-  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(0), cells, 4, 12, window));  // the eye, lower
-  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(7), cells + 3 * 16, 3, 12, window));
-  EXPECT_TRUE(ShowsPicture(*bitmap, form_->ilList->Picture(8), cells + 4 * 16, 3, 12, window));
+  EXPECT_TRUE(
+      ShowsPicture(*bitmap, Control<ui::TImageList>(*form_, L"ilToolBar")->Picture(6), 2, 0, 16, window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(*form_, L"ilList")->Picture(0), cells, 4, 12,
+                           window));  // the eye, lower
+  EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(*form_, L"ilList")->Picture(7), cells + 3 * 16, 3,
+                           12, window));
+  EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(*form_, L"ilList")->Picture(8), cells + 4 * 16, 3,
+                           12, window));
   // Text in the caption and number areas, nothing between the size text and the cells.
   auto inked = [&](const ui::TBitmap32& b, int left, int right, COLORREF back) {
     for (int x = left; x < right; ++x)
@@ -588,7 +600,8 @@ TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
   o.Visible = false;
   auto selected = DrawRow(*form_, xstatus, true, width);
   EXPECT_EQ(selected->Pixel(0, 0), rgb(highlight));
-  EXPECT_TRUE(ShowsPicture(*selected, form_->ilList->Picture(1), cells, 4, 12, highlight));
+  EXPECT_TRUE(ShowsPicture(*selected, Control<ui::TImageList>(*form_, L"ilList")->Picture(1), cells, 4, 12,
+                           highlight));
   // With no picture module the skin icons leave the row's background.
   auto avatar = DrawRow(*form_, RowOf(L"Avatar"), false, width);
   EXPECT_FALSE(inked(*avatar, 2, 18, window));
@@ -598,19 +611,27 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
   Open();
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
-  TRowsDrawn drawn(*form_->lbObjects);
+  TRowsDrawn drawn(*Control<ui::TListBox>(*form_, L"lbObjects"));
   const int avatar = RowOf(L"Avatar");
   Select(avatar);
-  UpdateWindow(form_->lbObjects->Handle());
+  UpdateWindow(Control<ui::TListBox>(*form_, L"lbObjects")->Handle());
   const struct {
     const char* What;
     std::function<void()> Change;
     std::vector<int> Drawn;
   } cases[] = {
-      {"the width in its size text", [&] { form_->leWidth->SetText(L"33"); }, {avatar}},
-      {"its Visible flag", [&] { form_->cbVisible->SetChecked(false); }, {avatar}},
-      {"the entry height, which no row shows", [&] { form_->leContactHeight->SetText(L"50"); }, {}},
-      {"a value that stays as it was", [&] { form_->leWidth->SetText(L"033"); }, {}},
+      {"the width in its size text",
+       [&] { Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"33"); },
+       {avatar}},
+      {"its Visible flag",
+       [&] { Control<ui::TCheckBox>(*form_, L"cbVisible")->SetChecked(false); },
+       {avatar}},
+      {"the entry height, which no row shows",
+       [&] { Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"50"); },
+       {}},
+      {"a value that stays as it was",
+       [&] { Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"033"); },
+       {}},
   };
   for (const auto& c : cases) {
     drawn.rows.clear();
@@ -619,10 +640,10 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
   }
   EXPECT_EQ(Selected().Coords.Width, 33);
   // A refill (the apply of a locked object) draws every row in view again.
-  form_->cbFixed->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbFixed")->SetChecked(true);
   drawn.rows.clear();
-  form_->leWidth->SetText(L"34");
-  UpdateWindow(form_->lbObjects->Handle());
+  Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"34");
+  UpdateWindow(Control<ui::TListBox>(*form_, L"lbObjects")->Handle());
   EXPECT_EQ(drawn.Distinct().size(), 16u);
   EXPECT_EQ(Selected().Coords.Width, 33);
   ShowWindow(form_->Handle(), SW_HIDE);
@@ -633,11 +654,11 @@ TEST_F(EditorWindow, AnotherPictureModuleDrawsEveryRowAgainAtTheNextApply) {
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
   Select(RowOf(L"Avatar"));
-  UpdateWindow(form_->lbObjects->Handle());
-  TRowsDrawn drawn(*form_->lbObjects);
+  UpdateWindow(Control<ui::TListBox>(*form_, L"lbObjects")->Handle());
+  TRowsDrawn drawn(*Control<ui::TListBox>(*form_, L"lbObjects"));
   // The kind icons of the rows come from the module: none is known to be shown any more.
-  form_->LoadGraphModule(folder_.File(L"missing.dll"));
-  form_->leWidth->SetText(L"33");
+  form_->Renderer().LoadGraphModule(folder_.File(L"missing.dll"));
+  Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"33");
   EXPECT_EQ(drawn.Distinct().size(), 16u);
   ShowWindow(form_->Handle(), SW_HIDE);
 }
@@ -646,30 +667,30 @@ TEST_F(EditorWindow, OpeningLeavesNoFurtherPaintOfThePreviewBehind) {
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
   int paints = 0;
-  const ui::TNotifyEvent paint = form_->pbDrawingArea->OnPaint;
-  form_->pbDrawingArea->OnPaint = [&](ui::TObject* box) {
+  const ui::TNotifyEvent paint = Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->OnPaint;
+  Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->OnPaint = [&](ui::TObject* box) {
     ++paints;
     paint(box);
   };
   // The open draws the preview itself; a pass more would double its time.
   Open();
-  UpdateWindow(form_->pbDrawingArea->Handle());
+  UpdateWindow(Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->Handle());
   EXPECT_EQ(paints, 0);
-  form_->pbDrawingArea->OnPaint = paint;
+  Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->OnPaint = paint;
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
 TEST_F(EditorWindow, CellHintsNameTheirCheckBoxes) {
   Open();
-  const RECT r = form_->lbObjects->ItemRect(2);
+  const RECT r = Control<ui::TListBox>(*form_, L"lbObjects")->ItemRect(2);
   const int h = r.bottom - r.top, cells = FlagCellsLeft(r.right, h);
   auto move = [&](int x, ui::TShiftState shift = {}) {
-    form_->lbObjectsMouseMove(form_->lbObjects, shift, x, r.top + 2);
-    return form_->lbObjects->Hint();
+    form_->lbObjectsMouseMove(Control<ui::TListBox>(*form_, L"lbObjects"), shift, x, r.top + 2);
+    return Control<ui::TListBox>(*form_, L"lbObjects")->Hint();
   };
-  EXPECT_EQ(move(cells + h + 1), form_->cbPushBoundaries->Caption());
-  EXPECT_EQ(move(cells + 2 * h + 1), form_->cbIgnorePushedBoundaries->Caption());
-  EXPECT_EQ(move(cells + 4 * h + 1), form_->cbFixed->Caption());
+  EXPECT_EQ(move(cells + h + 1), Control<ui::TCheckBox>(*form_, L"cbPushBoundaries")->Caption());
+  EXPECT_EQ(move(cells + 2 * h + 1), Control<ui::TCheckBox>(*form_, L"cbIgnorePushedBoundaries")->Caption());
+  EXPECT_EQ(move(cells + 4 * h + 1), Control<ui::TCheckBox>(*form_, L"cbFixed")->Caption());
   EXPECT_EQ(move(r.left + 30), L"");
   move(cells + 1);
   EXPECT_EQ(move(cells + 1, ui::ssLeft), L"");
@@ -679,17 +700,17 @@ TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
   Open();
   Select(5);
   const std::wstring name = Selected().Name;
-  form_->tbMoveUp->Click();
-  EXPECT_EQ(form_->lbObjects->ItemIndex(), 4);
+  Control<ui::TToolButton>(*form_, L"tbMoveUp")->Click();
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 4);
   EXPECT_EQ(Selected().Name, name);
   EXPECT_EQ(Selected().Index, 4);
-  EXPECT_EQ(form_->FObjects->GetItem(5).Index, 5);
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  EXPECT_EQ(form_->Document().Objects()->GetItem(5).Index, 5);
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   Key(VK_DOWN, ui::ssCtrl);
-  EXPECT_EQ(form_->lbObjects->ItemIndex(), 5);
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 5);
   EXPECT_EQ(Selected().Name, name);
   // Saving writes the new order.
-  form_->tbSave->Click();
+  Control<ui::TToolButton>(*form_, L"tbSave")->Click();
   layout::TDisplayObjects reread;
   reread.LoadFromFile(layoutFile_);
   EXPECT_EQ(reread.FFullViewProps->GetItem(5).Name, name);
@@ -697,29 +718,29 @@ TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
   // A plain Down moves only the selection, and the panel shows the newly selected object
   // already before the key's release.
   Select(RowOf(L"Status"));
-  SendMessageW(form_->lbObjects->Handle(), WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_EQ(form_->leWidth->Text(), L"32");
-  SendMessageW(form_->lbObjects->Handle(), WM_KEYUP, VK_DOWN, 0);
+  SendMessageW(Control<ui::TListBox>(*form_, L"lbObjects")->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), L"32");
+  SendMessageW(Control<ui::TListBox>(*form_, L"lbObjects")->Handle(), WM_KEYUP, VK_DOWN, 0);
   EXPECT_EQ(Selected().Name, L"Avatar");
-  EXPECT_EQ(form_->leWidth->Text(), L"32");
-  EXPECT_EQ(form_->FObjects->GetItem(RowOf(L"Status")).Coords.Width, 60);
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), L"32");
+  EXPECT_EQ(form_->Document().Objects()->GetItem(RowOf(L"Status")).Coords.Width, 60);
 
-  form_->tbSave->Click();
+  Control<ui::TToolButton>(*form_, L"tbSave")->Click();
   Select(0);
-  form_->tbMoveUp->Click();
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  Control<ui::TToolButton>(*form_, L"tbMoveUp")->Click();
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   Select(15);
-  form_->tbMoveDown->Click();
-  EXPECT_FALSE(form_->tbSave->Enabled());
-  EXPECT_EQ(form_->lbObjects->ItemIndex(), 15);
+  Control<ui::TToolButton>(*form_, L"tbMoveDown")->Click();
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
+  EXPECT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), 15);
 }
 
 TEST_F(EditorWindow, BothMovesDrawAgainOnlyTheTwoRowsAndThePanelGoesOnShowingTheMovedObject) {
   Open();
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
-  TRowsDrawn drawn(*form_->lbObjects);
-  const HWND list = form_->lbObjects->Handle();
+  TRowsDrawn drawn(*Control<ui::TListBox>(*form_, L"lbObjects"));
+  const HWND list = Control<ui::TListBox>(*form_, L"lbObjects")->Handle();
   for (const auto& [key, moved] : {std::pair{VK_UP, 4}, std::pair{VK_DOWN, 6}}) {
     SCOPED_TRACE(key == VK_UP ? "Ctrl+Up" : "Ctrl+Down");
     Select(5);
@@ -732,11 +753,11 @@ TEST_F(EditorWindow, BothMovesDrawAgainOnlyTheTwoRowsAndThePanelGoesOnShowingThe
     }
     UpdateWindow(list);
     EXPECT_EQ(drawn.Distinct(), (std::set<int>{std::min(5, moved), std::max(5, moved)}));
-    ASSERT_EQ(form_->lbObjects->ItemIndex(), moved);
+    ASSERT_EQ(Control<ui::TListBox>(*form_, L"lbObjects")->ItemIndex(), moved);
     EXPECT_EQ(Selected().Name, name);
     // What is typed now goes into the moved object, at its new place in the file.
-    form_->leWidth->SetText(L"44");
-    form_->tbSave->Click();
+    Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetText(L"44");
+    Control<ui::TToolButton>(*form_, L"tbSave")->Click();
     layout::TDisplayObjects saved;
     saved.LoadFromFile(layoutFile_);
     EXPECT_EQ(saved.FFullViewProps->GetItem(moved).Name, name);
@@ -747,42 +768,43 @@ TEST_F(EditorWindow, BothMovesDrawAgainOnlyTheTwoRowsAndThePanelGoesOnShowingThe
 
 TEST_F(EditorWindow, CopyingTheOtherViewAndLoadingDefaultsAreChangesToSave) {
   Open();
-  form_->rbCompact->SetChecked(true);
-  form_->FObjects->FFullViewProps->GetItem(0).Coords.Width = 99;
-  form_->tbCopy->Click();
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width, 99);
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 52);
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  Control<ui::TRadioButton>(*form_, L"rbCompact")->SetChecked(true);
+  form_->Document().Objects()->FFullViewProps->GetItem(0).Coords.Width = 99;
+  Control<ui::TToolButton>(*form_, L"tbCopy")->Click();
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->GetItem(0).Coords.Width, 99);
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->Height, 52);
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 
-  form_->tbDefault->Click();
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 36);
-  EXPECT_EQ(form_->FObjects->FFullViewProps->GetItem(0).Coords.Width, 99);  // the other view stays
-  EXPECT_TRUE(form_->FObjects->ShowDelimiter);
+  Control<ui::TToolButton>(*form_, L"tbDefault")->Click();
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->Height, 36);
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->GetItem(0).Coords.Width,
+            99);  // the other view stays
+  EXPECT_TRUE(form_->Document().Objects()->ShowDelimiter);
 
-  form_->tbSave->Click();
-  ASSERT_FALSE(form_->tbSave->Enabled());
-  form_->FObjects->FFullViewProps->Items.push_back(std::make_unique<layout::TDisplayObject>());
-  form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width = 1;
-  form_->tbCopy->Click();  // 16 and 17 objects: nothing copied, nothing to save
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->GetItem(0).Coords.Width, 1);
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  Control<ui::TToolButton>(*form_, L"tbSave")->Click();
+  ASSERT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
+  form_->Document().Objects()->FFullViewProps->Items.push_back(std::make_unique<layout::TDisplayObject>());
+  form_->Document().Objects()->FCompactViewProps->GetItem(0).Coords.Width = 1;
+  Control<ui::TToolButton>(*form_, L"tbCopy")->Click();  // 16 and 17 objects: nothing copied, nothing to save
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->GetItem(0).Coords.Width, 1);
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 }
 
 TEST_F(EditorWindow, LoadDefaultWithNothingOpenOffersANewConfiguration) {
-  form_->tbDefault->Click();
+  Control<ui::TToolButton>(*form_, L"tbDefault")->Click();
   EXPECT_EQ(confirmations_, std::vector<std::wstring>{L"Configuration is null. Create new ?"});
   EXPECT_TRUE(dialogs_.empty());
   confirmAnswer_ = IDYES;
-  form_->tbDefault->Click();  // the new command's dialog is cancelled
+  Control<ui::TToolButton>(*form_, L"tbDefault")->Click();  // the new command's dialog is cancelled
   EXPECT_EQ(dialogs_, std::vector<bool>{true});
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
 }
 
 TEST_F(EditorWindow, AZeroSizeInTheCompactViewOffersSixteenBySixteen) {
   Open();
-  form_->rbCompact->SetChecked(true);
+  Control<ui::TRadioButton>(*form_, L"rbCompact")->SetChecked(true);
   const int row = RowOf(L"XStatusPic");
-  form_->FObjects->GetItem(row).Coords.Width = 0;
+  form_->Document().Objects()->GetItem(row).Coords.Width = 0;
   // Showing it asks already: the box changes from the visible first row's state.
   answers_ = {IDNO};
   Select(row);
@@ -792,33 +814,34 @@ TEST_F(EditorWindow, AZeroSizeInTheCompactViewOffersSixteenBySixteen) {
   layout::TDisplayObject& o = Selected();
   EXPECT_FALSE(o.Visible);
   EXPECT_EQ(o.Coords.Width, 0);
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   answers_ = {IDNO};
-  form_->cbVisible->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbVisible")->SetChecked(true);
   EXPECT_EQ(questions_.size(), 2u);
   EXPECT_TRUE(o.Visible);
   EXPECT_EQ(o.Coords.Width, 0);
   answers_ = {IDYES};
-  form_->cbVisible->SetChecked(false);
+  Control<ui::TCheckBox>(*form_, L"cbVisible")->SetChecked(false);
   EXPECT_FALSE(o.Visible);
   EXPECT_EQ(o.Coords.Width, 16);
   EXPECT_EQ(o.Coords.Height, 16);
   // Yes while a selection fills the panel writes 16 x 16 into the newly shown object.
   const int other = RowOf(L"SubContactsArea");
-  form_->FObjects->GetItem(other).Coords.Height = 0;
-  form_->FObjects->GetItem(other).Coords.Width = 5;
+  form_->Document().Objects()->GetItem(other).Coords.Height = 0;
+  form_->Document().Objects()->GetItem(other).Coords.Width = 5;
   Select(RowOf(L"Avatar"));
   answers_ = {IDYES};
   Select(other);
-  EXPECT_EQ(form_->FObjects->GetItem(other).Coords.Width, 16);
-  EXPECT_EQ(form_->FObjects->GetItem(other).Coords.Height, 16);
-  EXPECT_FALSE(form_->FObjects->GetItem(other).Visible);
+  EXPECT_EQ(form_->Document().Objects()->GetItem(other).Coords.Width, 16);
+  EXPECT_EQ(form_->Document().Objects()->GetItem(other).Coords.Height, 16);
+  EXPECT_FALSE(form_->Document().Objects()->GetItem(other).Visible);
   // The full view never asks.
   const std::size_t asked = questions_.size();
-  form_->rbFull->SetChecked(true);
-  form_->FObjects->GetItem(0).Coords.Width = 0;
+  Control<ui::TRadioButton>(*form_, L"rbFull")->SetChecked(true);
+  form_->Document().Objects()->GetItem(0).Coords.Width = 0;
   Select(0);
-  form_->cbVisible->SetChecked(!form_->cbVisible->Checked());
+  Control<ui::TCheckBox>(*form_, L"cbVisible")
+      ->SetChecked(!Control<ui::TCheckBox>(*form_, L"cbVisible")->Checked());
   EXPECT_EQ(questions_.size(), asked);
 }
 
@@ -829,7 +852,7 @@ TEST_F(EditorWindow, ClosingAsksOnlyAboutUnsavedChanges) {
   EXPECT_EQ(Close(), ui::TCloseAction::caHide);
   Open();
   EXPECT_EQ(Close(), ui::TCloseAction::caHide);
-  form_->leContactHeight->SetText(L"44");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"44");
   const std::string before = Bytes(layoutFile_);
 
   answers_ = {IDCANCEL};
@@ -844,125 +867,125 @@ TEST_F(EditorWindow, ClosingAsksOnlyAboutUnsavedChanges) {
   layout::TDisplayObjects reread;
   reread.LoadFromFile(layoutFile_);
   EXPECT_EQ(reread.FFullViewProps->Height, 44);
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 }
 
 TEST_F(EditorWindow, YesFollowedByACancelledSaveDialogKeepsTheWindowOpen) {
   Open();
-  form_->leContactHeight->SetText(L"44");
-  form_->FFileName.clear();  // a layout without a name: Save goes through Save As
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"44");
+  form_->Document().SetFileName(L"");  // a layout without a name: Save goes through Save As
   answers_ = {IDYES};
   EXPECT_EQ(Close(), ui::TCloseAction::caNone);
   EXPECT_EQ(dialogs_, std::vector<bool>{true});
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   // Opening another file is abandoned the same way.
   answers_ = {IDYES};
-  EXPECT_FALSE(form_->OpenFile(layoutFile_));
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+  EXPECT_FALSE(form_->Document().Open(layoutFile_));
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
 }
 
 TEST_F(EditorWindow, AFailedSaveInTheQuestionKeepsTheWindowOpen) {
   Open();
-  form_->leContactHeight->SetText(L"44");
-  form_->FFileName = folder_.File(L"no such folder\\x.cfg");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"44");
+  form_->Document().SetFileName(folder_.File(L"no such folder\\x.cfg"));
   answers_ = {IDYES};
   ui::TCloseAction action = ui::TCloseAction::caHide;
   EXPECT_ANY_THROW(form_->FormClose(form_.get(), action));
   EXPECT_EQ(action, ui::TCloseAction::caNone);
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 }
 
 TEST_F(EditorWindow, OpenAsksFirstAndEachAnswerDecidesWhatHappens) {
   Open();
   const std::wstring other = folder_.File(L"other.cfg");
   WriteDefaultLayout(other, false);
-  form_->leContactHeight->SetText(L"44");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"44");
 
   fileNames_ = {other};
   answers_ = {IDCANCEL};
-  form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  Control<ui::TToolButton>(*form_, L"tbOpen")->Click();
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 
   fileNames_ = {other};
   answers_ = {IDNO};
-  form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, other);
-  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  Control<ui::TToolButton>(*form_, L"tbOpen")->Click();
+  EXPECT_EQ(form_->Document().FileName(), other);
+  EXPECT_FALSE(form_->Document().Objects()->ShowDelimiter);
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   layout::TDisplayObjects reread;
   reread.LoadFromFile(layoutFile_);
   EXPECT_EQ(reread.FFullViewProps->Height, 52);
 
-  form_->leContactHeight->SetText(L"45");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"45");
   fileNames_ = {layoutFile_};
   answers_ = {IDYES};
-  form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  Control<ui::TToolButton>(*form_, L"tbOpen")->Click();
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
   reread.LoadFromFile(other);
   EXPECT_EQ(reread.FFullViewProps->Height, 45);
 
   fileNames_ = {std::nullopt};
-  form_->tbOpen->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  Control<ui::TToolButton>(*form_, L"tbOpen")->Click();
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
 }
 
 TEST_F(EditorWindow, AFileThatFailsToLoadLeavesTheOpenLayoutAsItWas) {
   Open();
-  form_->leContactHeight->SetText(L"44");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"44");
   const std::wstring caption = Caption();
   for (const char* text : {"[]", "{\"ShowDelimiter\": null}"}) {
     folder_.Write(L"bad.cfg", text);
     answers_ = {IDNO};
-    EXPECT_THROW(form_->OpenFile(folder_.File(L"bad.cfg")), layout::LayoutError) << text;
-    EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
-    EXPECT_EQ(form_->FFileName, layoutFile_);
+    EXPECT_THROW(form_->Document().Open(folder_.File(L"bad.cfg")), layout::LayoutError) << text;
+    EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
+    EXPECT_EQ(form_->Document().FileName(), layoutFile_);
     EXPECT_EQ(Caption(), caption);
-    EXPECT_TRUE(form_->tbSave->Enabled());
+    EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   }
   answers_ = {IDNO};
-  EXPECT_ANY_THROW(form_->OpenFile(folder_.File(L"missing.cfg")));
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_ANY_THROW(form_->Document().Open(folder_.File(L"missing.cfg")));
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
 }
 
 TEST_F(EditorWindow, AMissingPictureModuleStopsTheOpen) {
   graphResult_ = 11;
-  EXPECT_FALSE(form_->OpenFile(layoutFile_));
+  EXPECT_FALSE(form_->Document().Open(layoutFile_));
   EXPECT_EQ(messages_, std::vector<std::wstring>{L"Sorry, Can't find graph.dll"});
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
   EXPECT_EQ(Caption(), L"Nimbrel Editor");
 }
 
 TEST_F(EditorWindow, SaveAsAppendsTheExtensionAndReopensTheSavedFile) {
   Open();
-  form_->leContactHeight->SetText(L"44");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"44");
   fileNames_ = {folder_.File(L"copy")};
-  form_->tbSaveAs->Click();
-  EXPECT_EQ(form_->FFileName, folder_.File(L"copy.cfg"));
-  EXPECT_FALSE(form_->tbSave->Enabled());
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+  Control<ui::TToolButton>(*form_, L"tbSaveAs")->Click();
+  EXPECT_EQ(form_->Document().FileName(), folder_.File(L"copy.cfg"));
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
 
   // An existing file under the appended name is replaced only when the user agrees.
-  form_->leContactHeight->SetText(L"46");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"46");
   const std::string before = Bytes(folder_.File(L"copy.cfg"));
   fileNames_ = {folder_.File(L"copy")};
   answers_ = {IDNO};
-  form_->tbSaveAs->Click();
+  Control<ui::TToolButton>(*form_, L"tbSaveAs")->Click();
   EXPECT_EQ(Bytes(folder_.File(L"copy.cfg")), before);
-  EXPECT_TRUE(form_->tbSave->Enabled());
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 
   fileNames_ = {folder_.File(L"upper.CFG")};
-  form_->tbSaveAs->Click();
-  EXPECT_EQ(form_->FFileName, folder_.File(L"upper.CFG.cfg"));
+  Control<ui::TToolButton>(*form_, L"tbSaveAs")->Click();
+  EXPECT_EQ(form_->Document().FileName(), folder_.File(L"upper.CFG.cfg"));
 
   // Into a folder without a picture module: written, but the open file stays.
   graphResult_ = 11;
-  form_->leContactHeight->SetText(L"47");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"47");
   fileNames_ = {folder_.File(L"elsewhere.cfg")};
-  form_->tbSaveAs->Click();
+  Control<ui::TToolButton>(*form_, L"tbSaveAs")->Click();
   EXPECT_TRUE(fs::exists(fs::path(folder_.File(L"elsewhere.cfg"))));
   EXPECT_EQ(messages_.back(), L"Sorry, Can't find graph.dll");
-  EXPECT_EQ(form_->FFileName, folder_.File(L"upper.CFG.cfg"));
+  EXPECT_EQ(form_->Document().FileName(), folder_.File(L"upper.CFG.cfg"));
 }
 
 TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
@@ -970,46 +993,46 @@ TEST_F(EditorWindow, NewNeedsTheSkinsFilesBesideTheChosenName) {
   TTempFolder skin;
   const std::wstring name = skin.File(L"new.cfg");
   fileNames_ = {name};
-  form_->tbNew->Click();
+  Control<ui::TToolButton>(*form_, L"tbNew")->Click();
   EXPECT_EQ(messages_.back(), L"Sorry, Can't find graph.dll");
   skin.Write(L"graph.dll", "MZ");
   fileNames_ = {name};
-  form_->tbNew->Click();
+  Control<ui::TToolButton>(*form_, L"tbNew")->Click();
   EXPECT_EQ(messages_.back(), L"Sorry, Can't find tincala.ini");
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
   skin.Write(L"tincala.ini", "[VelmoraColors]\r\n");
 
-  form_->leContactHeight->SetText(L"44");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"44");
   fileNames_ = {name};
   answers_ = {IDCANCEL};
-  form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, layoutFile_);
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 44);
+  Control<ui::TToolButton>(*form_, L"tbNew")->Click();
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 44);
 
   fileNames_ = {name};
   answers_ = {IDNO};
-  form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, name);
+  Control<ui::TToolButton>(*form_, L"tbNew")->Click();
+  EXPECT_EQ(form_->Document().FileName(), name);
   EXPECT_EQ(Caption(), ui::Application.EffectiveTitle() + L" - " + name);
-  EXPECT_FALSE(form_->FObjects->ShowDelimiter);
-  EXPECT_EQ(form_->FObjects->FFullViewProps->Height, 52);
-  EXPECT_EQ(form_->FObjects->FCompactViewProps->Height, 36);
+  EXPECT_FALSE(form_->Document().Objects()->ShowDelimiter);
+  EXPECT_EQ(form_->Document().Objects()->FFullViewProps->Height, 52);
+  EXPECT_EQ(form_->Document().Objects()->FCompactViewProps->Height, 36);
   EXPECT_FALSE(fs::exists(fs::path(name)));
-  EXPECT_TRUE(form_->tbSave->Enabled());  // left as it was
-  form_->tbSave->Click();
+  EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());  // left as it was
+  Control<ui::TToolButton>(*form_, L"tbSave")->Click();
   EXPECT_TRUE(fs::exists(fs::path(name)));
 
   fileNames_ = {std::nullopt};
-  form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, name);
+  Control<ui::TToolButton>(*form_, L"tbNew")->Click();
+  EXPECT_EQ(form_->Document().FileName(), name);
 
   // Yes saves the open layout first.
-  form_->leContactHeight->SetText(L"48");
+  Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->SetText(L"48");
   const std::wstring second = skin.File(L"second.cfg");
   fileNames_ = {second};
   answers_ = {IDYES};
-  form_->tbNew->Click();
-  EXPECT_EQ(form_->FFileName, second);
+  Control<ui::TToolButton>(*form_, L"tbNew")->Click();
+  EXPECT_EQ(form_->Document().FileName(), second);
   layout::TDisplayObjects reread;
   reread.LoadFromFile(name);
   EXPECT_EQ(reread.FFullViewProps->Height, 48);
@@ -1036,15 +1059,15 @@ TEST_F(EditorWindow, DroppedFiles) {
   const std::wstring upper = folder_.File(L"UPPER.CFG");
   WriteDefaultLayout(upper);
   form_->WMDropFiles(MakeDrop({folder_.File(L"notes.txt")}));
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
   EXPECT_TRUE(messages_.empty());
 
   form_->WMDropFiles(MakeDrop({upper}));
-  EXPECT_EQ(form_->FFileName, upper);
+  EXPECT_EQ(form_->Document().FileName(), upper);
 
   form_->WMDropFiles(MakeDrop({layoutFile_, upper}));
   EXPECT_EQ(messages_, std::vector<std::wstring>{L"single file only !"});
-  EXPECT_EQ(form_->FFileName, layoutFile_);
+  EXPECT_EQ(form_->Document().FileName(), layoutFile_);
 
   // A name longer than 260 characters arrives whole.
   const std::wstring longFolder = L"C:\\" + std::wstring(300, L'd') + L"\\";
@@ -1063,7 +1086,7 @@ TEST_F(EditorWindow, ShowingTheWindowOpensTheDefaultLayoutBesideTheProgram) {
   if (!args.empty() && fs::is_regular_file(fs::path(args.front()))) GTEST_SKIP() << "a file argument";
 
   form_->FormShow(form_.get());
-  EXPECT_EQ(form_->FObjects, nullptr);
+  EXPECT_EQ(form_->Document().Objects(), nullptr);
   EXPECT_TRUE(graphPaths_.empty());
 
   fs::create_directories(skin);
@@ -1071,7 +1094,7 @@ TEST_F(EditorWindow, ShowingTheWindowOpensTheDefaultLayoutBesideTheProgram) {
   form_->FormShow(form_.get());
   std::error_code ignored;
   fs::remove_all(skin, ignored);
-  EXPECT_EQ(form_->FFileName, (skin / L"extended.cfg").wstring());
+  EXPECT_EQ(form_->Document().FileName(), (skin / L"extended.cfg").wstring());
   EXPECT_EQ(graphPaths_, std::vector<std::wstring>{(skin / L"graph.dll").wstring()});
 }
 
@@ -1089,8 +1112,8 @@ HWND PressTab(ui::TForm& form, bool back) {
 TEST_F(EditorWindow, TabWalksEveryControlInTabOrderAndShiftTabWalksBack) {
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   SetForegroundWindow(form_->Handle());
-  form_->leLeftOffset->SetFocus();
-  ASSERT_EQ(GetFocus(), form_->leLeftOffset->Handle());
+  Control<ui::TLabeledEdit>(*form_, L"leLeftOffset")->SetFocus();
+  ASSERT_EQ(GetFocus(), Control<ui::TLabeledEdit>(*form_, L"leLeftOffset")->Handle());
   std::vector<HWND> forward{GetFocus()};
   for (int i = 0; i < 200; ++i) {
     const HWND next = PressTab(*form_, false);
@@ -1099,14 +1122,22 @@ TEST_F(EditorWindow, TabWalksEveryControlInTabOrderAndShiftTabWalksBack) {
   }
   ASSERT_EQ(GetFocus(), forward.front()) << "Tab does not come round";
   // Every control of the page is reached, in its tab order, right after the first.
-  const std::vector<HWND> page = {form_->leLeftOffset->Handle(),     form_->cbLeftRelative->Handle(),
-                                  form_->cbOffsetFromLeft->Handle(), form_->leTop->Handle(),
-                                  form_->cbTopRelative->Handle(),    form_->cbOffsetFromTop->Handle(),
-                                  form_->leWidth->Handle(),          form_->cbWidthRelative->Handle(),
-                                  form_->leHeight->Handle(),         form_->cbHeightRelative->Handle()};
+  const std::vector<HWND> page = {Control<ui::TLabeledEdit>(*form_, L"leLeftOffset")->Handle(),
+                                  Control<ui::TCheckBox>(*form_, L"cbLeftRelative")->Handle(),
+                                  Control<ui::TCheckBox>(*form_, L"cbOffsetFromLeft")->Handle(),
+                                  Control<ui::TLabeledEdit>(*form_, L"leTop")->Handle(),
+                                  Control<ui::TCheckBox>(*form_, L"cbTopRelative")->Handle(),
+                                  Control<ui::TCheckBox>(*form_, L"cbOffsetFromTop")->Handle(),
+                                  Control<ui::TLabeledEdit>(*form_, L"leWidth")->Handle(),
+                                  Control<ui::TCheckBox>(*form_, L"cbWidthRelative")->Handle(),
+                                  Control<ui::TLabeledEdit>(*form_, L"leHeight")->Handle(),
+                                  Control<ui::TCheckBox>(*form_, L"cbHeightRelative")->Handle()};
   for (HWND h : page) EXPECT_NE(std::find(forward.begin(), forward.end(), h), forward.end());
-  for (HWND h : {form_->lbObjects->Handle(), form_->cbFixed->Handle(), form_->cbVisible->Handle(),
-                 form_->pcCoords->Handle(), form_->leContactHeight->Handle()}) {
+  for (HWND h : {Control<ui::TListBox>(*form_, L"lbObjects")->Handle(),
+                 Control<ui::TCheckBox>(*form_, L"cbFixed")->Handle(),
+                 Control<ui::TCheckBox>(*form_, L"cbVisible")->Handle(),
+                 Control<ui::TPageControl>(*form_, L"pcCoords")->Handle(),
+                 Control<ui::TLabeledEdit>(*form_, L"leContactHeight")->Handle()}) {
     EXPECT_NE(std::find(forward.begin(), forward.end(), h), forward.end());
   }
   EXPECT_EQ(std::set<HWND>(forward.begin(), forward.end()).size(), forward.size());
@@ -1122,7 +1153,7 @@ TEST_F(EditorWindow, AnEditShowsTheStoredNumberOnceTheFocusLeavesItAndAfterEnter
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   SetForegroundWindow(form_->Handle());
   const int row = RowOf(L"Avatar");
-  const HWND edit = form_->leWidth->Handle();
+  const HWND edit = Control<ui::TLabeledEdit>(*form_, L"leWidth")->Handle();
   const struct {
     const wchar_t* Typed;
     bool Enter;  // else Tab leaves the edit
@@ -1132,9 +1163,9 @@ TEST_F(EditorWindow, AnEditShowsTheStoredNumberOnceTheFocusLeavesItAndAfterEnter
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(common::WideToUtf8(c.Typed));
-    form_->FObjects->GetItem(row).Coords.Width = 32;
+    form_->Document().Objects()->GetItem(row).Coords.Width = 32;
     Select(row);
-    form_->leWidth->SetFocus();
+    Control<ui::TLabeledEdit>(*form_, L"leWidth")->SetFocus();
     ASSERT_EQ(GetFocus(), edit);
     // Home, then Shift+End: what is typed replaces the whole text.
     PressKey(*form_, edit, VK_HOME);
@@ -1144,15 +1175,17 @@ TEST_F(EditorWindow, AnEditShowsTheStoredNumberOnceTheFocusLeavesItAndAfterEnter
     }
     for (const wchar_t* k = c.Typed; *k; ++k)
       PressKey(*form_, edit, *k == L'-' ? VK_OEM_MINUS : static_cast<UINT>(std::towupper(*k)));
-    EXPECT_EQ(form_->leWidth->Text(), c.Typed);  // what is being typed stays while typing
-    form_->tbSave->Click();                      // a tool button leaves the focus where it is
+    EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(),
+              c.Typed);                                    // what is being typed stays while typing
+    Control<ui::TToolButton>(*form_, L"tbSave")->Click();  // a tool button leaves the focus where it is
     if (c.Enter) {
       PressKey(*form_, edit, VK_RETURN);
     } else {
-      EXPECT_EQ(PressTab(*form_, false), form_->cbWidthRelative->Handle());
+      EXPECT_EQ(PressTab(*form_, false), Control<ui::TCheckBox>(*form_, L"cbWidthRelative")->Handle());
     }
-    EXPECT_EQ(form_->leWidth->Text(), std::to_wstring(c.Stored));
-    EXPECT_FALSE(form_->tbSave->Enabled());  // showing what is stored changes nothing
+    EXPECT_EQ(Control<ui::TLabeledEdit>(*form_, L"leWidth")->Text(), std::to_wstring(c.Stored));
+    EXPECT_FALSE(
+        Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());  // showing what is stored changes nothing
     layout::TDisplayObjects saved;
     saved.LoadFromFile(layoutFile_);
     EXPECT_EQ(saved.FFullViewProps->GetItem(row).Coords.Width, c.Stored);
@@ -1164,8 +1197,8 @@ TEST_F(EditorWindow, TheArrowKeysMoveBetweenTheViewButtonsAndTheCheckedOneIsTheT
   Open();
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   SetForegroundWindow(form_->Handle());
-  form_->rbFull->SetFocus();
-  ASSERT_EQ(GetFocus(), form_->rbFull->Handle());
+  Control<ui::TRadioButton>(*form_, L"rbFull")->SetFocus();
+  ASSERT_EQ(GetFocus(), Control<ui::TRadioButton>(*form_, L"rbFull")->Handle());
   const struct {
     UINT Key;
     bool Compact;
@@ -1174,19 +1207,22 @@ TEST_F(EditorWindow, TheArrowKeysMoveBetweenTheViewButtonsAndTheCheckedOneIsTheT
   for (const auto& k : keys) {
     SCOPED_TRACE(testing::Message() << "key " << k.Key);
     PressKey(*form_, GetFocus(), k.Key);
-    ui::TRadioButton* const checked = k.Compact ? form_->rbCompact : form_->rbFull;
-    ui::TRadioButton* const other = k.Compact ? form_->rbFull : form_->rbCompact;
+    ui::TRadioButton* const checked = k.Compact ? Control<ui::TRadioButton>(*form_, L"rbCompact")
+                                                : Control<ui::TRadioButton>(*form_, L"rbFull");
+    ui::TRadioButton* const other = k.Compact ? Control<ui::TRadioButton>(*form_, L"rbFull")
+                                              : Control<ui::TRadioButton>(*form_, L"rbCompact");
     EXPECT_EQ(GetFocus(), checked->Handle());
     EXPECT_TRUE(checked->Checked());
     EXPECT_FALSE(other->Checked());
-    EXPECT_EQ(form_->FObjects->CurrentView,
-              k.Compact ? form_->FObjects->FCompactViewProps.get() : form_->FObjects->FFullViewProps.get());
+    EXPECT_EQ(form_->Document().Objects()->CurrentView,
+              k.Compact ? form_->Document().Objects()->FCompactViewProps.get()
+                        : form_->Document().Objects()->FFullViewProps.get());
     // Tab leaves the group and Shift+Tab comes back to the checked button only.
     const HWND after = PressTab(*form_, false);
     EXPECT_NE(after, other->Handle());
     EXPECT_EQ(PressTab(*form_, true), checked->Handle());
   }
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
@@ -1195,9 +1231,9 @@ TEST(EditorWindowRows, AreSixteenPixelsHighAtEveryPixelDensity) {
     ui::ReadComponentResourceHook = &ReadEnglish;
     auto form = std::make_unique<TNimbrelEditorForm>(ppi);
     ui::ReadComponentResourceHook = nullptr;
-    form->lbObjects->SetCount(40);
+    Control<ui::TListBox>(*form, L"lbObjects")->SetCount(40);
     for (const int row : {0, 1, 39}) {
-      const RECT r = form->lbObjects->ItemRect(row);
+      const RECT r = Control<ui::TListBox>(*form, L"lbObjects")->ItemRect(row);
       EXPECT_EQ(r.bottom - r.top, 16) << ppi << " ppi, row " << row;
       if (row < 2) {
         EXPECT_EQ(r.top, 16 * row) << ppi << " ppi";

@@ -28,6 +28,7 @@
 
 #include "editor/main_form.h"
 #include "tests/editor/bench_timing.h"
+#include "tests/support/form_controls.h"
 #include "ui/application.h"
 
 namespace {
@@ -38,6 +39,7 @@ using benchtiming::Now;
 using benchtiming::Summary;
 using benchtiming::Time;
 using benchtiming::TTiming;
+using testsupport::Control;
 
 // One timed run with nothing warmed up, for steps too slow to repeat.
 TTiming Once(const std::function<void()>& step) { return Time(1, step, 0); }
@@ -68,8 +70,10 @@ std::unique_ptr<editor::TNimbrelEditorForm> ShownEditor() {
   form->Show();
   PumpPending();
   // Questions and messages would wait for a person.
-  form->AskUser = [](const std::wstring&, UINT) { return IDNO; };
-  form->TellUser = [](const std::wstring& text) { std::fprintf(stderr, "told: %ls\n", text.c_str()); };
+  form->Document().AskUser = [](const std::wstring&, UINT) { return IDNO; };
+  form->Document().TellUser = [](const std::wstring& text) {
+    std::fprintf(stderr, "told: %ls\n", text.c_str());
+  };
   return form;
 }
 
@@ -140,17 +144,19 @@ void BenchmarkDrag(int steps) {
   const std::wstring file = folder.File(L"layout.cfg");
   WriteLargeLayout(file, 16);
   auto form = ShownEditor();
-  if (!form->OpenFile(file)) {
+  if (!form->Document().Open(file)) {
     std::fprintf(stderr, "cannot open the layout\n");
     return;
   }
-  form->rbCompact->SetChecked(true);
+  Control<ui::TRadioButton>(*form, L"rbCompact")->SetChecked(true);
   PumpPending();
   // NickName: X and Y counted in pixels from the top left; pressed where it is on top.
   int row = 0;
-  while (row < form->FObjects->Count() && form->FObjects->GetItem(row).Name != L"NickName") ++row;
-  if (row == form->FObjects->Count()) return;
-  const layout::TRect b = form->FObjects->GetItem(row).Bounds;
+  while (row < form->Document().Objects()->Count() &&
+         form->Document().Objects()->GetItem(row).Name != L"NickName")
+    ++row;
+  if (row == form->Document().Objects()->Count()) return;
+  const layout::TRect b = form->Document().Objects()->GetItem(row).Bounds;
   POINT press{-1, -1};
   for (int y = b.Top; y < b.Bottom && press.x < 0; ++y) {
     for (int x = b.Left; x < b.Right && press.x < 0; ++x) {
@@ -158,12 +164,12 @@ void BenchmarkDrag(int steps) {
     }
   }
   POINT screen = press;
-  ClientToScreen(form->pbDrawingArea->Handle(), &screen);
+  ClientToScreen(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Handle(), &screen);
   SetCursorPos(screen.x, screen.y);
-  HWND box = form->pbDrawingArea->Handle();
+  HWND box = Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Handle();
   SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(press.x, press.y));
   PumpPending();
-  if (form->lbObjects->ItemIndex() != row || !form->FDrag.Dragging) {
+  if (Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex() != row || !form->Drag().Dragging) {
     std::fprintf(stderr, "the press started no drag of NickName\n");
     return;
   }
@@ -187,12 +193,13 @@ void BenchmarkDrag(int steps) {
   PumpPending();
 
   const ui::TBitmap32 bitmap(626, 450);
-  HDC canvas = form->pbDrawingArea->Canvas();
+  HDC canvas = Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Canvas();
   const TTiming bare = Time(steps, [&] { BitBlt(canvas, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
   Print("bare copy of a 626 x 450 bitmap", bare);
   Print("drag step changing X and Y", Summary(ms), bare.Median);
   Print("preview paint pass", Time(steps, [&] { form->RepaintPreview(); }), bare.Median);
-  Print("object list repaint", Time(steps, [&] { form->lbObjects->Repaint(); }), bare.Median);
+  ui::TListBox* list = Control<ui::TListBox>(*form, L"lbObjects");
+  Print("object list repaint", Time(steps, [&] { list->Repaint(); }), bare.Median);
   form->DestroyHandle();
 }
 
@@ -209,17 +216,17 @@ void BenchmarkOpen(const std::vector<int>& counts) {
           }));
     auto form = ShownEditor();
     Print("open a full view of " + n + " objects", Once([&] {
-            form->OpenFile(file);
+            form->Document().Open(file);
             PumpPending();
           }));
-    if (form->lbObjects->Count() != count)
-      std::fprintf(stderr, "the list holds %d rows\n", form->lbObjects->Count());
+    if (Control<ui::TListBox>(*form, L"lbObjects")->Count() != count)
+      std::fprintf(stderr, "the list holds %d rows\n", Control<ui::TListBox>(*form, L"lbObjects")->Count());
     Print("switch to the compact view", Once([&] {
-            form->rbCompact->SetChecked(true);
+            Control<ui::TRadioButton>(*form, L"rbCompact")->SetChecked(true);
             PumpPending();
           }));
     Print("switch back to the " + n + " objects", Once([&] {
-            form->rbFull->SetChecked(true);
+            Control<ui::TRadioButton>(*form, L"rbFull")->SetChecked(true);
             PumpPending();
           }));
     form->DestroyHandle();
@@ -242,19 +249,19 @@ void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile, b
       WriteLargeLayout(file, count);
   }
   auto form = ShownEditor();
-  if (!form->OpenFile(file)) {
+  if (!form->Document().Open(file)) {
     std::fprintf(stderr, "cannot open the layout\n");
     return;
   }
   PumpPending();
-  const int rows = form->FObjects->Count();
+  const int rows = form->Document().Objects()->Count();
   const std::string n = std::to_string(rows) + (stacked ? " stacked" : "");
   // Taken in turn, pass by pass, so that a change in the machine's load weighs on both.
   const std::vector<int> selections = {0, rows / 2, rows - 1};
   std::vector<std::vector<double>> paints(selections.size());
   for (int pass = -2; pass < passes; ++pass) {
     for (std::size_t s = 0; s < selections.size(); ++s) {
-      form->lbObjects->SetItemIndex(selections[s]);
+      Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(selections[s]);
       form->ShowObjectProps();
       PumpPending();
       const double t0 = Now();

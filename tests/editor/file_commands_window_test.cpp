@@ -22,6 +22,7 @@
 #include "common/text_codec.h"
 #include "editor/main_form.h"
 #include "tests/support/deep_folders.h"
+#include "tests/support/form_controls.h"
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
@@ -29,6 +30,7 @@ namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Control;
 
 std::wstring Skin(const wchar_t* name) { return std::wstring(TEST_SKINS_DIR) + L"/" + name + L"/graph.dll"; }
 
@@ -99,12 +101,12 @@ class FileCommandsWindow : public testing::Test {
     form_ = std::make_unique<TNimbrelEditorForm>(96);
     ASSERT_NE(form_->Handle(), nullptr);
     form_->Show();
-    form_->AskUser = [](const std::wstring& text, UINT) {
+    form_->Document().AskUser = [](const std::wstring& text, UINT) {
       ADD_FAILURE() << "unexpected question: " << common::WideToUtf8(text);
       return IDCANCEL;
     };
-    form_->TellUser = [this](const std::wstring& text) { told_.push_back(text); };
-    form_->ChooseFileName = [this](bool) {
+    form_->Document().TellUser = [this](const std::wstring& text) { told_.push_back(text); };
+    form_->Document().ChooseFileName = [this](bool) {
       std::optional<std::wstring> name;
       if (!chosen_.empty()) {
         name = chosen_.front();
@@ -175,8 +177,8 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
   std::ofstream(other / "broken.cfg") << "[]";  // no object at the top: the read fails
 
   chosen_ = {(open / "layout.cfg").wstring()};
-  Press(*form_->tbOpen);
-  ASSERT_EQ(form_->FFileName, (open / "layout.cfg").wstring());
+  Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
+  ASSERT_EQ(form_->Document().FileName(), (open / "layout.cfg").wstring());
   const std::optional<std::uint32_t> drawn = AvatarPixel();
   ASSERT_TRUE(drawn);
 
@@ -190,33 +192,33 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
       {"open from a folder without graph.dll",
        [&] {
          chosen_ = {(noModule / "layout.cfg").wstring()};
-         Press(*form_->tbOpen);
+         Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
        },
        noGraph, false},
       {"open from a folder with an unsigned graph.dll",
        [&] {
          chosen_ = {(unsigned_ / "layout.cfg").wstring()};
-         Press(*form_->tbOpen);
+         Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
        },
        noGraph, false},
       {"drop from a folder without graph.dll", [&] { Drop(noModule / "layout.cfg"); }, noGraph, false},
       {"open of a file that fails to read",
        [&] {
          chosen_ = {(other / "broken.cfg").wstring()};
-         Press(*form_->tbOpen);
+         Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
        },
        L"", true},
       {"drop of a file that fails to read", [&] { Drop(other / "broken.cfg"); }, L"", true},
       {"save as into a folder without graph.dll",
        [&] {
          chosen_ = {(noModule / "saved.cfg").wstring()};
-         Press(*form_->tbSaveAs);
+         Press(*Control<ui::TToolButton>(*form_, L"tbSaveAs"));
        },
        noGraph, false},
       {"new where tincala.ini is missing",
        [&] {
          chosen_ = {(otherNoColors / "new.cfg").wstring()};
-         Press(*form_->tbNew);
+         Press(*Control<ui::TToolButton>(*form_, L"tbNew"));
        },
        L"Sorry, Can't find tincala.ini", false},
   };
@@ -231,15 +233,15 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
       EXPECT_EQ(told_, std::vector<std::wstring>{c.told});
     }
     EXPECT_EQ(errors_.size(), c.error ? 1u : 0u);
-    EXPECT_EQ(form_->FFileName, (open / "layout.cfg").wstring());
+    EXPECT_EQ(form_->Document().FileName(), (open / "layout.cfg").wstring());
     EXPECT_EQ(AvatarPixel(), drawn);
   }
   EXPECT_TRUE(fs::exists(noModule / "saved.cfg"));  // Save As wrote it all the same
 
   // A layout that opens draws with its own folder's pictures: the avatar has none there.
   chosen_ = {(other / "layout.cfg").wstring()};
-  Press(*form_->tbOpen);
-  EXPECT_EQ(form_->FFileName, (other / "layout.cfg").wstring());
+  Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
+  EXPECT_EQ(form_->Document().FileName(), (other / "layout.cfg").wstring());
   const std::optional<std::uint32_t> otherDrawn = AvatarPixel();
   ASSERT_TRUE(otherDrawn);
   EXPECT_NE(otherDrawn, drawn);
@@ -258,22 +260,22 @@ TEST_F(FileCommandsWindow, AReadOnlyLayoutIsNotReplaced) {
   const std::string before = Bytes(layout);
   const std::vector<fs::path> files = FilesIn(folder);
   chosen_ = {layout.wstring()};
-  Press(*form_->tbOpen);
-  ASSERT_EQ(form_->FFileName, layout.wstring());
-  Type(*form_->leContactHeight, L"44");
-  ASSERT_EQ(form_->FObjects->CurrentView->Height, 44);
-  ASSERT_TRUE(form_->tbSave->Enabled());
+  Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
+  ASSERT_EQ(form_->Document().FileName(), layout.wstring());
+  Type(*Control<ui::TLabeledEdit>(*form_, L"leContactHeight"), L"44");
+  ASSERT_EQ(form_->Document().Objects()->CurrentView->Height, 44);
+  ASSERT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
 
   const struct {
     const char* what;
     ui::TToolButton* button;
     fs::path file;
-  } cases[] = {{"save", form_->tbSave, layout},
-               {"save as onto another read-only file", form_->tbSaveAs, other}};
+  } cases[] = {{"save", Control<ui::TToolButton>(*form_, L"tbSave"), layout},
+               {"save as onto another read-only file", Control<ui::TToolButton>(*form_, L"tbSaveAs"), other}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     errors_.clear();
-    if (c.button == form_->tbSaveAs) chosen_ = {c.file.wstring()};
+    if (c.button == Control<ui::TToolButton>(*form_, L"tbSaveAs")) chosen_ = {c.file.wstring()};
     Press(*c.button);
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0].rfind(L"Cannot create file \"", 0), 0u) << common::WideToUtf8(errors_[0]);
@@ -282,16 +284,16 @@ TEST_F(FileCommandsWindow, AReadOnlyLayoutIsNotReplaced) {
     EXPECT_EQ(Bytes(c.file), before);
     EXPECT_TRUE(GetFileAttributesW(c.file.wstring().c_str()) & FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(FilesIn(folder), files);
-    EXPECT_TRUE(form_->tbSave->Enabled());
-    EXPECT_EQ(form_->FFileName, layout.wstring());
+    EXPECT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
+    EXPECT_EQ(form_->Document().FileName(), layout.wstring());
   }
 
   // Writable again, the same Save writes what was typed.
   ASSERT_TRUE(SetFileAttributesW(layout.wstring().c_str(), FILE_ATTRIBUTE_NORMAL));
   errors_.clear();
-  Press(*form_->tbSave);
+  Press(*Control<ui::TToolButton>(*form_, L"tbSave"));
   EXPECT_TRUE(errors_.empty());
-  EXPECT_FALSE(form_->tbSave->Enabled());
+  EXPECT_FALSE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
   layout::TDisplayObjects saved;
   saved.LoadFromFile(layout.wstring());
   EXPECT_EQ(saved.FFullViewProps->Height, 44);

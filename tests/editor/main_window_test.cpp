@@ -16,6 +16,7 @@
 #include "editor/main_form.h"
 #include "editor/window_language.h"
 #include "main_window_controls.inc"
+#include "tests/support/form_controls.h"
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 #include "ui/resources.h"
@@ -24,6 +25,7 @@ namespace editor {
 namespace {
 
 using namespace main_window_expect;
+using testsupport::Control;
 
 // The description the test hook reads; empty: the built-in one by the ordinary path.
 std::string g_description;
@@ -211,27 +213,28 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
 
 TEST_P(MainWindowFromEachDescription, StartsAsFormCreateLeavesIt) {
   auto form = Build(GetParam());
-  EXPECT_EQ(form->FObjects, nullptr);
-  EXPECT_TRUE(form->FFileName.empty());
-  EXPECT_FALSE(form->FUpdating);
-  EXPECT_FALSE(form->FBlinkOn);
-  EXPECT_EQ(form->FGraphModule, nullptr);
-  EXPECT_EQ(form->lbObjects->Count(), 0);
-  EXPECT_EQ(form->colorFrame->Selected(), ui::clRed);
-  EXPECT_EQ(form->colorCurFree->Selected(), ui::clRed);
-  EXPECT_EQ(form->colorNextFree->Selected(), ui::clNavy);
-  EXPECT_EQ(form->Timer->Interval(), 500u);
+  EXPECT_EQ(form->Document().Objects(), nullptr);
+  EXPECT_TRUE(form->Document().FileName().empty());
+  EXPECT_FALSE(form->Updating());
+  EXPECT_FALSE(form->BlinkOn());
+  EXPECT_FALSE(form->Renderer().HasGraphModule());
+  EXPECT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->Count(), 0);
+  EXPECT_EQ(Control<ui::TColorBox>(*form, L"colorFrame")->Selected(), ui::clRed);
+  EXPECT_EQ(Control<ui::TColorBox>(*form, L"colorCurFree")->Selected(), ui::clRed);
+  EXPECT_EQ(Control<ui::TColorBox>(*form, L"colorNextFree")->Selected(), ui::clNavy);
+  EXPECT_EQ(Control<ui::TTimer>(*form, L"Timer")->Interval(), 500u);
   EXPECT_TRUE(GetWindowLongPtrW(form->Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
   for (const ui::TImageList* list :
-       {form->ilMenuToolbarImages, form->ilToolBar, form->ilList, form->ilPlugImages}) {
+       {Control<ui::TImageList>(*form, L"ilMenuToolbarImages"), Control<ui::TImageList>(*form, L"ilToolBar"),
+        Control<ui::TImageList>(*form, L"ilList"), Control<ui::TImageList>(*form, L"ilPlugImages")}) {
     EXPECT_EQ(ImageList_GetImageCount(list->Handle()), list->Count());
   }
-  EXPECT_EQ(form->ilMenuToolbarImages->Count(), 11);
-  EXPECT_EQ(form->ilToolBar->Count(), 16);
-  EXPECT_EQ(form->ilList->Count(), 10);
-  EXPECT_EQ(form->ilList->Width(), 11);
-  EXPECT_EQ(form->ilPlugImages->Count(), 2);
-  EXPECT_EQ(form->ilPlugImages->Width(), 12);
+  EXPECT_EQ(Control<ui::TImageList>(*form, L"ilMenuToolbarImages")->Count(), 11);
+  EXPECT_EQ(Control<ui::TImageList>(*form, L"ilToolBar")->Count(), 16);
+  EXPECT_EQ(Control<ui::TImageList>(*form, L"ilList")->Count(), 10);
+  EXPECT_EQ(Control<ui::TImageList>(*form, L"ilList")->Width(), 11);
+  EXPECT_EQ(Control<ui::TImageList>(*form, L"ilPlugImages")->Count(), 2);
+  EXPECT_EQ(Control<ui::TImageList>(*form, L"ilPlugImages")->Width(), 12);
   // The outer size the window first shows with: the stored client area and the frame.
   RECT client;
   GetClientRect(form->Handle(), &client);
@@ -262,8 +265,8 @@ TEST(MainWindow, MinimumWidthLeavesRoomForThePreview) {
   const int s = GetSystemMetrics(SM_CXVSCROLL), f = GetSystemMetrics(SM_CXFRAME);
   EXPECT_EQ(form->Constraints().MinWidth, 462 + 136 - s);
   EXPECT_EQ(form->Constraints().MinHeight, 360);
-  EXPECT_EQ(form->pbDrawingArea->Constraints().MinWidth, 136 - s - 2 * f);
-  EXPECT_EQ(form->pbDrawingArea->Constraints().MaxWidth, 626);
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Constraints().MinWidth, 136 - s - 2 * f);
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Constraints().MaxWidth, 626);
 
   SetWindowPos(form->Handle(), nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT r;
@@ -291,15 +294,23 @@ TEST(MainWindow, ResizingGrowsOnlyTheRightHalf) {
     ui::TControl* control;
     ui::TBounds place;
   } cases[] = {
-      {form->pnProps, {0, 0, 462, 722}},        {form->GroupBox1, {4, 4, 272, 60}},
-      {form->tbCfg, {279, 16, 23, 45}},         {form->leContactHeight, {374, 24, 46, 21}},
-      {form->lbObjects, {4, 70, 429, 443}},     {form->tbObjectIndexes, {435, 70, 24, 443}},
-      {form->cbFixed, {8, 524, 378, 17}},       {form->pcCoords, {4, 547, 338, 171}},
-      {form->gbBools, {347, 562, 110, 156}},    {form->pnDrawingBoard, {462, 0, 725, 722}},
-      {form->tbMenu, {0, 0, 725, 26}},          {form->cbShowMoreContact, {123, 0, 578, 22}},
-      {form->pbDrawingArea, {0, 26, 626, 600}},  // stops at its maximum width
-      {form->panelS, {0, 626, 725, 72}},        {form->cbDrawFrame, {5, 6, 633, 16}},
-      {form->colorFrame, {642, 3, 81, 22}},     {form->tbActions, {0, 698, 725, 24}},
+      {Control<ui::TPanel>(*form, L"pnProps"), {0, 0, 462, 722}},
+      {Control<ui::TGroupBox>(*form, L"GroupBox1"), {4, 4, 272, 60}},
+      {Control<ui::TToolBar>(*form, L"tbCfg"), {279, 16, 23, 45}},
+      {Control<ui::TLabeledEdit>(*form, L"leContactHeight"), {374, 24, 46, 21}},
+      {Control<ui::TListBox>(*form, L"lbObjects"), {4, 70, 429, 443}},
+      {Control<ui::TToolBar>(*form, L"tbObjectIndexes"), {435, 70, 24, 443}},
+      {Control<ui::TCheckBox>(*form, L"cbFixed"), {8, 524, 378, 17}},
+      {Control<ui::TPageControl>(*form, L"pcCoords"), {4, 547, 338, 171}},
+      {Control<ui::TGroupBox>(*form, L"gbBools"), {347, 562, 110, 156}},
+      {Control<ui::TPanel>(*form, L"pnDrawingBoard"), {462, 0, 725, 722}},
+      {Control<ui::TToolBar>(*form, L"tbMenu"), {0, 0, 725, 26}},
+      {Control<ui::TCheckBox>(*form, L"cbShowMoreContact"), {123, 0, 578, 22}},
+      {Control<ui::TPaintBox>(*form, L"pbDrawingArea"), {0, 26, 626, 600}},  // stops at its maximum width
+      {Control<ui::TPanel>(*form, L"panelS"), {0, 626, 725, 72}},
+      {Control<ui::TCheckBox>(*form, L"cbDrawFrame"), {5, 6, 633, 16}},
+      {Control<ui::TColorBox>(*form, L"colorFrame"), {642, 3, 81, 22}},
+      {Control<ui::TToolBar>(*form, L"tbActions"), {0, 698, 725, 24}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(PlaceOf(c.control->Handle()), c.place) << common::WideToUtf8(c.control->Name());
@@ -309,8 +320,9 @@ TEST(MainWindow, ResizingGrowsOnlyTheRightHalf) {
 TEST(MainWindow, ScalesFontAndControlsAt144PixelsPerInch) {
   auto form = Build("EN", 144);
   LOGFONTW font{};
-  GetObjectW(reinterpret_cast<HFONT>(SendMessageW(form->cbFixed->Handle(), WM_GETFONT, 0, 0)), sizeof(font),
-             &font);
+  GetObjectW(reinterpret_cast<HFONT>(
+                 SendMessageW(Control<ui::TCheckBox>(*form, L"cbFixed")->Handle(), WM_GETFONT, 0, 0)),
+             sizeof(font), &font);
   EXPECT_EQ(font.lfHeight, -17);  // -11 * 144 / 96, rounded
   EXPECT_EQ(std::wstring(font.lfFaceName), L"Tahoma");
 
@@ -331,19 +343,19 @@ TEST(MainWindow, ScalesFontAndControlsAt144PixelsPerInch) {
   EXPECT_EQ(client.right, ui::MulDivRound(787, m, 13));
   EXPECT_EQ(client.bottom, ui::MulDivRound(572, m, 13));
   for (const auto& [control, stored] :
-       {std::pair<ui::TControl*, ui::TBounds>{form->GroupBox1, {4, 4, 272, 60}},
-        {form->leContactHeight, {374, 24, 46, 21}},
-        {form->udContactHeight, {420, 24, 15, 21}},
-        {form->cbFixed, {8, 374, 378, 17}},
-        {form->gbBools, {347, 412, 110, 156}},
-        {form->leLeftOffset, {52, 14, 65, 21}}}) {
+       {std::pair<ui::TControl*, ui::TBounds>{Control<ui::TGroupBox>(*form, L"GroupBox1"), {4, 4, 272, 60}},
+        {Control<ui::TLabeledEdit>(*form, L"leContactHeight"), {374, 24, 46, 21}},
+        {Control<ui::TUpDown>(*form, L"udContactHeight"), {420, 24, 15, 21}},
+        {Control<ui::TCheckBox>(*form, L"cbFixed"), {8, 374, 378, 17}},
+        {Control<ui::TGroupBox>(*form, L"gbBools"), {347, 412, 110, 156}},
+        {Control<ui::TLabeledEdit>(*form, L"leLeftOffset"), {52, 14, 65, 21}}}) {
     EXPECT_EQ(PlaceOf(control->Handle()), ui::ScaleBounds(stored, m, 13))
         << common::WideToUtf8(control->Name());
   }
-  EXPECT_EQ(PlaceOf(form->pnProps->Handle()).Width, ui::MulDivRound(462, m, 13));
+  EXPECT_EQ(PlaceOf(Control<ui::TPanel>(*form, L"pnProps")->Handle()).Width, ui::MulDivRound(462, m, 13));
   EXPECT_EQ(form->Constraints().MinWidth, ui::MulDivRound(462, m, 13) + 136 - GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(form->Constraints().MinHeight, ui::MulDivRound(360, m, 13));
-  EXPECT_EQ(form->tbNew->BoundsRect(), ui::ScaleBounds({0, 0, 23, 22}, m, 13));
+  EXPECT_EQ(Control<ui::TToolButton>(*form, L"tbNew")->BoundsRect(), ui::ScaleBounds({0, 0, 23, 22}, m, 13));
 }
 
 // Scaled beyond the screen, the window is as large as the work area and lies on it, shown
@@ -392,9 +404,9 @@ TEST(MainWindow, AWindowScaledBeyondTheScreenIsHeldToTheWorkArea) {
 
 TEST(MainWindow, DestroyingFreesTheOpenLayout) {
   auto form = Build("EN");
-  form->FObjects = std::make_unique<layout::TDisplayObjects>();
+  form->Document().Adopt(std::make_unique<layout::TDisplayObjects>());
   form->DestroyHandle();
-  EXPECT_EQ(form->FObjects, nullptr);
+  EXPECT_EQ(form->Document().Objects(), nullptr);
   EXPECT_EQ(form->Handle(), nullptr);
   EXPECT_EQ(NimbrelEditorForm, form.get());
   form.reset();
@@ -420,7 +432,7 @@ TEST(WindowLanguage, TheProgramsHookBuildsTheWindowInTheChosenLanguage) {
   ui::ReadComponentResourceHook = &ReadFormResourceHook;
   auto form = std::make_unique<TNimbrelEditorForm>(96);
   ui::ReadComponentResourceHook = nullptr;
-  const std::wstring caption = TextOf(form->rbFull->Handle());
+  const std::wstring caption = TextOf(Control<ui::TRadioButton>(*form, L"rbFull")->Handle());
   EXPECT_EQ(caption, expected == L"RU" ? L"Развёрнутый вид" : L"Full view");
   const std::string chosen = FormDescriptionName(GetUserDefaultLangID(), common::CommandLineArgs());
   EXPECT_EQ(chosen.empty() ? std::wstring(L"EN") : common::AnsiToWide(chosen), expected);

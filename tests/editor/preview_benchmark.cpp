@@ -15,12 +15,14 @@
 
 #include "editor/main_form.h"
 #include "tests/editor/bench_timing.h"
+#include "tests/support/form_controls.h"
 #include "ui/application.h"
 
 namespace {
 
 using benchtiming::Time;
 using benchtiming::TTiming;
+using testsupport::Control;
 
 void Print(const char* name, const TTiming& t, double bare) {
   std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f  ratio to bare copy %6.1f\n", name, t.Median,
@@ -43,50 +45,53 @@ int wmain(int argc, wchar_t** argv) {
   SetWindowPos(form.Handle(), nullptr, 0, 0, outer.right - outer.left + 320, outer.bottom - outer.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
   form.Show();
-  if (form.pbDrawingArea->Width() != 626 || form.pbDrawingArea->Height() != 450) {
-    std::fprintf(stderr, "paint box is %d x %d, not 626 x 450\n", form.pbDrawingArea->Width(),
-                 form.pbDrawingArea->Height());
+  ui::TPaintBox* box = Control<ui::TPaintBox>(form, L"pbDrawingArea");
+  ui::TCheckBox* moreContacts = Control<ui::TCheckBox>(form, L"cbShowMoreContact");
+  if (box->Width() != 626 || box->Height() != 450) {
+    std::fprintf(stderr, "paint box is %d x %d, not 626 x 450\n", box->Width(), box->Height());
     return 2;
   }
-  if (form.LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll") != 0) {
+  if (form.Renderer().LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll") != 0) {
     std::fprintf(stderr, "cannot load the test skin\n");
     return 2;
   }
   form.LoadSkinColors(L"Z:/nonexistent/tincala.ini");  // every default
-  form.FObjects = std::make_unique<layout::TDisplayObjects>();
-  form.FObjects->FCompactViewProps->LoadDefaults();
-  form.FObjects->FFullViewProps->LoadDefaults();
-  form.FObjects->SetCurrentView(form.FObjects->FCompactViewProps.get());
-  form.FObjects->ShowDelimiter = true;
+  form.Document().Adopt(std::make_unique<layout::TDisplayObjects>());
+  form.Document().Objects()->FCompactViewProps->LoadDefaults();
+  form.Document().Objects()->FFullViewProps->LoadDefaults();
+  form.Document().Objects()->SetCurrentView(form.Document().Objects()->FCompactViewProps.get());
+  form.Document().Objects()->ShowDelimiter = true;
 
   const ui::TBitmap32 bitmap(626, 450);
-  HDC screen = form.pbDrawingArea->Canvas();
+  HDC screen = box->Canvas();
   const TTiming bare = Time(passes, [&] { BitBlt(screen, 0, 0, 626, 450, bitmap.Canvas(), 0, 0, SRCCOPY); });
   std::printf("%-44s median %7.3f ms  min %7.3f  max %7.3f\n", "bare copy of a 626 x 450 bitmap", bare.Median,
               bare.Min, bare.Max);
   for (bool more : {false, true}) {
-    form.cbShowMoreContact->SetChecked(more);
+    moreContacts->SetChecked(more);
     Print(more ? "paint pass, more contacts" : "paint pass, one entry",
           Time(passes, [&] { form.RepaintPreview(); }), bare.Median);
     Print(more ? "paint pass, more contacts, pictures decoded" : "paint pass, one entry, pictures decoded",
           Time(passes,
                [&] {
-                 form.DropSkinPictures();
+                 form.Renderer().DropSkinPictures();
                  form.RepaintPreview();
                }),
           bare.Median);
   }
   if (byKind) {
     // Where the time of a pass goes: the pass off-screen with one kind shown at a time.
-    form.cbShowMoreContact->SetChecked(false);
+    moreContacts->SetChecked(false);
     std::vector<bool> visible;
-    for (int i = 0; i < form.FObjects->Count(); ++i) visible.push_back(form.FObjects->GetItem(i).Visible);
-    for (int shown = -1; shown < form.FObjects->Count(); ++shown) {
-      for (int i = 0; i < form.FObjects->Count(); ++i)
-        form.FObjects->GetItem(i).Visible = i == shown && visible[i];
+    for (int i = 0; i < form.Document().Objects()->Count(); ++i)
+      visible.push_back(form.Document().Objects()->GetItem(i).Visible);
+    for (int shown = -1; shown < form.Document().Objects()->Count(); ++shown) {
+      for (int i = 0; i < form.Document().Objects()->Count(); ++i)
+        form.Document().Objects()->GetItem(i).Visible = i == shown && visible[i];
       const TTiming t = Time(passes, [&] { form.RenderPreview(); });
       std::printf("off-screen pass, only %-22ls median %7.3f ms\n",
-                  shown < 0 ? L"the entry" : form.FObjects->GetItem(shown).Name.c_str(), t.Median);
+                  shown < 0 ? L"the entry" : form.Document().Objects()->GetItem(shown).Name.c_str(),
+                  t.Median);
     }
   }
   return 0;

@@ -17,6 +17,7 @@
 #include "editor/layout_algorithm.h"
 #include "editor/main_form.h"
 #include "layout/display_objects.h"
+#include "tests/support/form_controls.h"
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
@@ -24,6 +25,7 @@ namespace editor {
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::Control;
 
 LPARAM At(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
 
@@ -47,14 +49,14 @@ class PreviewMouseWindow : public testing::Test {
     form = std::make_unique<TNimbrelEditorForm>(96);
     ASSERT_NE(form->Handle(), nullptr);
     form->Show();
-    paint = form->pbDrawingArea->Handle();
-    form->OpenGraphModule = [this](const std::wstring&) {
-      return form->LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll");
+    paint = Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Handle();
+    form->Document().OpenGraphModule = [this](const std::wstring&) {
+      return form->Renderer().LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/full/graph.dll");
     };
     // The balloon's preview button starts up, which switches the balloon off.
-    form->tbBaloonSign->SetDown(true);
-    ASSERT_TRUE(form->OpenFile((folder / "layout.cfg").wstring()));
-    ASSERT_EQ(form->FObjects->CurrentView->Count(), layout::kObjectKindCount);
+    Control<ui::TToolButton>(*form, L"tbBaloonSign")->SetDown(true);
+    ASSERT_TRUE(form->Document().Open((folder / "layout.cfg").wstring()));
+    ASSERT_EQ(form->Document().Objects()->CurrentView->Count(), layout::kObjectKindCount);
     Locate();
   }
   void TearDown() override {
@@ -86,13 +88,13 @@ class PreviewMouseWindow : public testing::Test {
 
   int VisibleRows() const {
     RECT client{};
-    GetClientRect(form->lbObjects->Handle(), &client);
-    const RECT row = form->lbObjects->ItemRect(0);
+    GetClientRect(Control<ui::TListBox>(*form, L"lbObjects")->Handle(), &client);
+    const RECT row = Control<ui::TListBox>(*form, L"lbObjects")->ItemRect(0);
     return (client.bottom - client.top) / std::max<LONG>(1, row.bottom - row.top);
   }
 
   const layout::TRect& BoundsOf(std::int32_t position) const {
-    return GetObj(*form->FObjects, position).Bounds;
+    return GetObj(*form->Document().Objects(), position).Bounds;
   }
 
   // The points the tests press on, taken from where the last paint pass drew the objects.
@@ -116,16 +118,18 @@ class PreviewMouseWindow : public testing::Test {
   TPoint On(std::int32_t position) const {
     const layout::TRect b = BoundsOf(position);
     const TPoint p{(b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2};
-    for (std::int32_t i = position + 1; i < form->FObjects->Count(); ++i) {
+    for (std::int32_t i = position + 1; i < form->Document().Objects()->Count(); ++i) {
       const layout::TRect o = BoundsOf(i);
-      EXPECT_FALSE(GetObj(*form->FObjects, i).Visible && p.X >= o.Left && p.X < o.Right && p.Y >= o.Top &&
-                   p.Y < o.Bottom)
+      EXPECT_FALSE(GetObj(*form->Document().Objects(), i).Visible && p.X >= o.Left && p.X < o.Right &&
+                   p.Y >= o.Top && p.Y < o.Bottom)
           << "covered by " << i;
     }
     return p;
   }
 
-  std::wstring NameAt(std::int32_t position) const { return GetObj(*form->FObjects, position).Name; }
+  std::wstring NameAt(std::int32_t position) const {
+    return GetObj(*form->Document().Objects(), position).Name;
+  }
 
   // A mouse message to the preview with the cursor put where it says.
   void Mouse(UINT message, WPARAM keys, TPoint p) const {
@@ -148,7 +152,7 @@ class PreviewMouseWindow : public testing::Test {
     ClientToScreen(paint, &s);
     SetCursorPos(s.x, s.y);
     // The list can scroll either way from here.
-    const HWND list = form->lbObjects->Handle();
+    const HWND list = Control<ui::TListBox>(*form, L"lbObjects")->Handle();
     SendMessageW(list, LB_SETTOPINDEX, 1, 0);
     const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
     EXPECT_EQ(top, 1);
@@ -156,9 +160,12 @@ class PreviewMouseWindow : public testing::Test {
     return SendMessageW(list, LB_GETTOPINDEX, 0, 0) == top;
   }
 
-  TPoint Boxes() const { return {form->udLeft->Position(), form->udTop->Position()}; }
+  TPoint Boxes() const {
+    return {Control<ui::TUpDown>(*form, L"udLeft")->Position(),
+            Control<ui::TUpDown>(*form, L"udTop")->Position()};
+  }
   layout::TObjectCoords Stored(std::int32_t position) const {
-    return GetObj(*form->FObjects, position).Coords;
+    return GetObj(*form->Document().Objects(), position).Coords;
   }
 
   fs::path folder;
@@ -169,29 +176,29 @@ class PreviewMouseWindow : public testing::Test {
 };
 
 TEST_F(PreviewMouseWindow, ALeftPressSelectsTheObjectOnTopAndItsDragSetsTheOffsetBoxes) {
-  form->lbObjects->SetItemIndex(5);
+  Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(5);
   const layout::TRect before = BoundsOf(kBalloon);
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, both);
-  EXPECT_EQ(form->lbObjects->ItemIndex(), kBalloon);
-  EXPECT_TRUE(form->FDrag.Dragging);
+  EXPECT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kBalloon);
+  EXPECT_TRUE(form->Drag().Dragging);
   EXPECT_EQ(Boxes(), (TPoint{20, 3}));  // the panel shows the object picked
-  EXPECT_FALSE(form->tbSave->Enabled());
+  EXPECT_FALSE(Control<ui::TToolButton>(*form, L"tbSave")->Enabled());
 
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, {both.X + 7, both.Y + 4});
   EXPECT_EQ(Boxes(), (TPoint{27, 7}));
-  EXPECT_EQ(form->leLeftOffset->Text(), L"27");
-  EXPECT_EQ(form->leTop->Text(), L"7");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form, L"leLeftOffset")->Text(), L"27");
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form, L"leTop")->Text(), L"7");
   EXPECT_EQ(Stored(kBalloon).Left, 27);
   EXPECT_EQ(Stored(kBalloon).Top, 7);
   // The repaint has drawn it where the cursor took it.
   EXPECT_EQ(BoundsOf(kBalloon).Left, before.Left + 7);
   EXPECT_EQ(BoundsOf(kBalloon).Top, before.Top + 4);
-  EXPECT_TRUE(form->tbSave->Enabled());
+  EXPECT_TRUE(Control<ui::TToolButton>(*form, L"tbSave")->Enabled());
   // The preview keeps the mouse: the drag goes on outside it, from the press.
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, {both.X - 15, -30});
   EXPECT_EQ(Boxes(), (TPoint{5, 0}));
   Mouse(WM_LBUTTONUP, 0, {both.X - 15, -30});
-  EXPECT_FALSE(form->FDrag.Dragging);
+  EXPECT_FALSE(form->Drag().Dragging);
   Mouse(WM_MOUSEMOVE, 0, {both.X + 40, both.Y});
   EXPECT_EQ(Boxes(), (TPoint{5, 0}));
   EXPECT_EQ(Stored(kBalloon).Left, 5);
@@ -201,8 +208,8 @@ TEST_F(PreviewMouseWindow, ALeftPressSelectsTheObjectOnTopAndItsDragSetsTheOffse
 }
 
 TEST_F(PreviewMouseWindow, AKeyThatMovesTheSelectionDuringADragEndsItAndMovesNoOtherObject) {
-  form->lbObjects->SetFocus();
-  const HWND list = form->lbObjects->Handle();
+  Control<ui::TListBox>(*form, L"lbObjects")->SetFocus();
+  const HWND list = Control<ui::TListBox>(*form, L"lbObjects")->Handle();
   // A key as the keyboard queues it for the focused list, through the program's loop.
   auto key = [&](UINT message, UINT vk) {
     PostMessageW(list, message, vk, static_cast<LPARAM>(message == WM_KEYUP ? 1 | 3u << 30 : 1u));
@@ -214,17 +221,17 @@ TEST_F(PreviewMouseWindow, AKeyThatMovesTheSelectionDuringADragEndsItAndMovesNoO
     }
   };
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, first);
-  ASSERT_EQ(form->lbObjects->ItemIndex(), kAvatar);
+  ASSERT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kAvatar);
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, {first.X + 10, first.Y});
   key(WM_KEYDOWN, VK_DOWN);
   key(WM_KEYUP, VK_DOWN);
-  EXPECT_EQ(form->lbObjects->ItemIndex(), kBalloon);
+  EXPECT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kBalloon);
   EXPECT_EQ(Boxes(), (TPoint{20, 3}));  // the panel shows the object now selected
   for (const int way : {20, 30, -40}) Mouse(WM_MOUSEMOVE, MK_LBUTTON, {first.X + way, first.Y + 5});
   Mouse(WM_LBUTTONUP, 0, {first.X - 40, first.Y + 5});
   EXPECT_EQ(Boxes(), (TPoint{20, 3}));
 
-  form->tbSave->Click();
+  Control<ui::TToolButton>(*form, L"tbSave")->Click();
   layout::TDisplayObjects saved;
   saved.LoadFromFile((folder / "layout.cfg").wstring());
   const layout::TObjectCoords avatar = saved.FFullViewProps->GetItem(kAvatar).Coords;
@@ -236,14 +243,14 @@ TEST_F(PreviewMouseWindow, AKeyThatMovesTheSelectionDuringADragEndsItAndMovesNoO
 TEST_F(PreviewMouseWindow, AWheelTurnWhileAPressOnTheListMovesItsSelectionWritesNoObjectIntoAnother) {
   // A press on the avatar's row dragged down onto the balloon's: the list moves its
   // selection along, and tells only at the release.
-  const HWND list = form->lbObjects->Handle();
+  const HWND list = Control<ui::TListBox>(*form, L"lbObjects")->Handle();
   auto row = [&](int r) {
-    const RECT rect = form->lbObjects->ItemRect(r);
+    const RECT rect = Control<ui::TListBox>(*form, L"lbObjects")->ItemRect(r);
     return MAKELPARAM(30, (rect.top + rect.bottom) / 2);
   };
   SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, row(kAvatar));
   SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, row(kBalloon));
-  ASSERT_EQ(form->lbObjects->ItemIndex(), kBalloon);
+  ASSERT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kBalloon);
   POINT s{secondOnly.X, secondOnly.Y};  // on the balloon only
   ClientToScreen(paint, &s);
   SetCursorPos(s.x, s.y);
@@ -251,7 +258,7 @@ TEST_F(PreviewMouseWindow, AWheelTurnWhileAPressOnTheListMovesItsSelectionWrites
   SendMessageW(list, WM_LBUTTONUP, 0, row(kBalloon));
   EXPECT_EQ(Boxes(), (TPoint{20, 3}));  // the panel shows the balloon
 
-  form->tbSave->Click();
+  Control<ui::TToolButton>(*form, L"tbSave")->Click();
   layout::TDisplayObjects saved;
   saved.LoadFromFile((folder / "layout.cfg").wstring());
   for (const auto& [position, left, top, width, height] :
@@ -276,12 +283,12 @@ TEST_F(PreviewMouseWindow, OtherPressesSelectWithoutDraggingAndEndADrag) {
   };
   for (const auto& press : presses) {
     SCOPED_TRACE(press.Name);
-    form->lbObjects->SetItemIndex(kBalloon);
-    form->FDrag.Dragging = true;
+    Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(kBalloon);
+    form->Drag().Dragging = true;
     Mouse(press.Message, press.Keys, first);
-    EXPECT_EQ(form->lbObjects->ItemIndex(), kAvatar);
+    EXPECT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kAvatar);
     EXPECT_EQ(Boxes(), (TPoint{10, 2}));
-    EXPECT_FALSE(form->FDrag.Dragging);
+    EXPECT_FALSE(form->Drag().Dragging);
     Mouse(WM_MOUSEMOVE, press.Keys, {first.X + 9, first.Y + 9});
     EXPECT_EQ(Boxes(), (TPoint{10, 2}));
     EXPECT_EQ(Stored(kAvatar).Left, 10);
@@ -297,39 +304,39 @@ TEST_F(PreviewMouseWindow, OtherPressesSelectWithoutDraggingAndEndADrag) {
   for (const TPoint p : {TPoint{first.X, contact.Top - 1}, TPoint{first.X, contact.Bottom}, empty,
                          TPoint{balloon.Right, both.Y}, TPoint{avatar.Left - 1, first.Y}}) {
     SCOPED_TRACE(testing::Message() << p.X << "," << p.Y);
-    form->lbObjects->SetItemIndex(3);
+    Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(3);
     Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
-    EXPECT_EQ(form->lbObjects->ItemIndex(), 3);
-    EXPECT_FALSE(form->FDrag.Dragging);
+    EXPECT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), 3);
+    EXPECT_FALSE(form->Drag().Dragging);
     Mouse(WM_LBUTTONUP, 0, p);
   }
   // A kind switched off by its preview button is not hit.
-  form->tbBaloonSign->SetDown(false);
+  Control<ui::TToolButton>(*form, L"tbBaloonSign")->SetDown(false);
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, both);
-  EXPECT_EQ(form->lbObjects->ItemIndex(), kAvatar);
+  EXPECT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kAvatar);
   Mouse(WM_LBUTTONUP, 0, both);
 
   // With nothing open nothing is selected.
-  form->lbObjects->SetItemIndex(3);
-  form->FObjects.reset();
+  Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(3);
+  form->Document().Close();
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, first);
-  EXPECT_EQ(form->lbObjects->ItemIndex(), 3);
-  EXPECT_FALSE(form->FDrag.Dragging);
+  EXPECT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), 3);
+  EXPECT_FALSE(form->Drag().Dragging);
   Mouse(WM_LBUTTONUP, 0, first);
 }
 
 TEST_F(PreviewMouseWindow, TheDragReadsHowTheOffsetsAreMeasured) {
   // The avatar, first in the view, has the whole entry as its free area.
-  const layout::TRect free = CalcFreeArea(form->PreviewLayoutInputs(), *form->FObjects, kAvatar);
+  const layout::TRect free = CalcFreeArea(form->PreviewLayoutInputs(), *form->Document().Objects(), kAvatar);
   const std::int32_t width = free.Right - free.Left;
   const std::int32_t height = free.Bottom - free.Top;
   Click(first);
-  ASSERT_EQ(form->lbObjects->ItemIndex(), kAvatar);
+  ASSERT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kAvatar);
   // X 20 pixels counted from the right, Y 50 percent, as the user sets them in the panel.
-  form->cbOffsetFromLeft->SetChecked(true);  // "offset from right"
-  form->cbTopRelative->SetChecked(true);
-  form->udLeft->SetPosition(20);
-  form->udTop->SetPosition(50);
+  Control<ui::TCheckBox>(*form, L"cbOffsetFromLeft")->SetChecked(true);  // "offset from right"
+  Control<ui::TCheckBox>(*form, L"cbTopRelative")->SetChecked(true);
+  Control<ui::TUpDown>(*form, L"udLeft")->SetPosition(20);
+  Control<ui::TUpDown>(*form, L"udTop")->SetPosition(50);
   form->ApplyObjectProps();
   ASSERT_TRUE(Stored(kAvatar).LeftFromRight);
   ASSERT_TRUE(Stored(kAvatar).TopPercent);
@@ -337,22 +344,22 @@ TEST_F(PreviewMouseWindow, TheDragReadsHowTheOffsetsAreMeasured) {
   TPoint p = On(kAvatar);
 
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
-  ASSERT_EQ(form->lbObjects->ItemIndex(), kAvatar);
+  ASSERT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kAvatar);
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, {p.X + 10, p.Y - 5});
   EXPECT_EQ(Boxes(), (TPoint{10, (top - 5) * 100 / height}));
   Mouse(WM_LBUTTONUP, 0, {p.X + 10, p.Y - 5});
 
-  form->cbOffsetFromLeft->SetChecked(false);
-  form->cbLeftRelative->SetChecked(true);
-  form->udLeft->SetPosition(10);
+  Control<ui::TCheckBox>(*form, L"cbOffsetFromLeft")->SetChecked(false);
+  Control<ui::TCheckBox>(*form, L"cbLeftRelative")->SetChecked(true);
+  Control<ui::TUpDown>(*form, L"udLeft")->SetPosition(10);
   form->ApplyObjectProps();
   p = On(kAvatar);
   Mouse(WM_LBUTTONDOWN, MK_LBUTTON, p);
-  ASSERT_EQ(form->lbObjects->ItemIndex(), kAvatar);
+  ASSERT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kAvatar);
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, {p.X + 27, p.Y});
-  EXPECT_EQ(form->udLeft->Position(), (10 * width / 100 + 27) * 100 / width);
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udLeft")->Position(), (10 * width / 100 + 27) * 100 / width);
   Mouse(WM_MOUSEMOVE, MK_LBUTTON, p);
-  EXPECT_EQ(form->udLeft->Position(), 10 * width / 100 * 100 / width);
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udLeft")->Position(), 10 * width / 100 * 100 / width);
   Mouse(WM_LBUTTONUP, 0, p);
   EXPECT_EQ(Stored(kAvatar).Left, 10 * width / 100 * 100 / width);
 }
@@ -360,25 +367,25 @@ TEST_F(PreviewMouseWindow, TheDragReadsHowTheOffsetsAreMeasured) {
 TEST_F(PreviewMouseWindow, TheHintNamesTheObjectUnderTheIdleCursor) {
   const HWND tip = form->HintWindow();
   Mouse(WM_MOUSEMOVE, 0, first);
-  EXPECT_EQ(form->pbDrawingArea->Hint(), NameAt(kAvatar));
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Hint(), NameAt(kAvatar));
   // Windows shows it at once; Wine 8 knows no TTM_POPUP and shows it after the
   // tooltip's usual delay.
   EXPECT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(tip) != FALSE; }, 3000));
   Mouse(WM_MOUSEMOVE, 0, both);
-  EXPECT_EQ(form->pbDrawingArea->Hint(), L"Birthday Baloon");
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Hint(), L"Birthday Baloon");
   Mouse(WM_MOUSEMOVE, 0, empty);
-  EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Hint(), L"");
   EXPECT_FALSE(IsWindowVisible(tip));
   Mouse(WM_MOUSEMOVE, 0, first);
   Mouse(WM_MOUSEMOVE, MK_SHIFT, first);
-  EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Hint(), L"");
   Mouse(WM_MOUSEMOVE, 0, first);
   Mouse(WM_MOUSEMOVE, MK_RBUTTON, first);
-  EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Hint(), L"");
   Mouse(WM_MOUSEMOVE, 0, first);
-  form->FObjects.reset();
+  form->Document().Close();
   Mouse(WM_MOUSEMOVE, 0, first);
-  EXPECT_EQ(form->pbDrawingArea->Hint(), L"");
+  EXPECT_EQ(Control<ui::TPaintBox>(*form, L"pbDrawingArea")->Hint(), L"");
 }
 
 TEST_F(PreviewMouseWindow, TheWindowTakesTheWheelOverTheSelectedObjectBeforeTheFocusedControl) {
@@ -388,45 +395,46 @@ TEST_F(PreviewMouseWindow, TheWindowTakesTheWheelOverTheSelectedObjectBeforeTheF
   GetWindowRect(form->Handle(), &r);
   SetWindowPos(form->Handle(), nullptr, 0, 0, r.right - r.left, r.bottom - r.top - 250,
                SWP_NOMOVE | SWP_NOZORDER);
-  ASSERT_GT(SendMessageW(form->lbObjects->Handle(), LB_GETCOUNT, 0, 0), VisibleRows() + 2);
+  ASSERT_GT(SendMessageW(Control<ui::TListBox>(*form, L"lbObjects")->Handle(), LB_GETCOUNT, 0, 0),
+            VisibleRows() + 2);
   form->RepaintPreview();
   Locate();
   Click(first);
-  ASSERT_EQ(form->lbObjects->ItemIndex(), kAvatar);
-  const HWND list = form->lbObjects->Handle();
-  form->lbObjects->SetFocus();
+  ASSERT_EQ(Control<ui::TListBox>(*form, L"lbObjects")->ItemIndex(), kAvatar);
+  const HWND list = Control<ui::TListBox>(*form, L"lbObjects")->Handle();
+  Control<ui::TListBox>(*form, L"lbObjects")->SetFocus();
   ASSERT_EQ(GetFocus(), list);
   const std::int32_t drawnWidth = BoundsOf(kAvatar).Right - BoundsOf(kAvatar).Left;
   const std::int32_t drawnHeight = BoundsOf(kAvatar).Bottom - BoundsOf(kAvatar).Top;
 
   EXPECT_TRUE(Wheel(list, WHEEL_DELTA, 0, first));
-  EXPECT_EQ(form->udWidth->Position(), 31);
-  EXPECT_EQ(form->leWidth->Text(), L"31");
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udWidth")->Position(), 31);
+  EXPECT_EQ(Control<ui::TLabeledEdit>(*form, L"leWidth")->Text(), L"31");
   EXPECT_EQ(Stored(kAvatar).Width, 31);
   EXPECT_EQ(BoundsOf(kAvatar).Right - BoundsOf(kAvatar).Left, drawnWidth + 1);
   EXPECT_TRUE(Wheel(list, -2 * WHEEL_DELTA, MK_SHIFT, both));  // also under the object drawn over it
-  EXPECT_EQ(form->udHeight->Position(), 35);
-  EXPECT_EQ(form->udWidth->Position(), 31);
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udHeight")->Position(), 35);
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udWidth")->Position(), 31);
   EXPECT_EQ(BoundsOf(kAvatar).Bottom - BoundsOf(kAvatar).Top, drawnHeight - 1);  // one step per turn
-  EXPECT_TRUE(Wheel(form->leWidth->Handle(), -WHEEL_DELTA, 0, first));
-  EXPECT_EQ(form->udWidth->Position(), 30);
+  EXPECT_TRUE(Wheel(Control<ui::TLabeledEdit>(*form, L"leWidth")->Handle(), -WHEEL_DELTA, 0, first));
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udWidth")->Position(), 30);
 
   // Turns not meant for the preview reach the focused list, which scrolls.
   for (const TPoint p : {secondOnly, empty, TPoint{-5, first.Y}}) {
     EXPECT_FALSE(Wheel(list, -WHEEL_DELTA, 0, p)) << p.X;
-    EXPECT_EQ(form->udWidth->Position(), 30);
+    EXPECT_EQ(Control<ui::TUpDown>(*form, L"udWidth")->Position(), 30);
   }
-  form->lbObjects->SetItemIndex(-1);
+  Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(-1);
   EXPECT_FALSE(Wheel(list, -WHEEL_DELTA, 0, first));
-  EXPECT_EQ(form->udWidth->Position(), 30);
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udWidth")->Position(), 30);
 
   Click(first);
-  form->udWidth->SetPosition(1000);
+  Control<ui::TUpDown>(*form, L"udWidth")->SetPosition(1000);
   EXPECT_TRUE(Wheel(list, WHEEL_DELTA, 0, first));
-  EXPECT_EQ(form->udWidth->Position(), 1000);
-  form->udHeight->SetPosition(1000);
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udWidth")->Position(), 1000);
+  Control<ui::TUpDown>(*form, L"udHeight")->SetPosition(1000);
   EXPECT_TRUE(Wheel(list, WHEEL_DELTA, MK_SHIFT, first));
-  EXPECT_EQ(form->udHeight->Position(), 1000);
+  EXPECT_EQ(Control<ui::TUpDown>(*form, L"udHeight")->Position(), 1000);
   EXPECT_EQ(Stored(kAvatar).Height, 1000);
 }
 

@@ -17,8 +17,11 @@
 #include "common/screen_ppi.h"
 #include "editor/form_resource_hook.h"
 #include "editor/main_form.h"
+#include "tests/support/form_controls.h"
 #include "ui/application.h"
 #include "ui/resources.h"
+
+using testsupport::Control;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::vector<std::wstring> args = common::CommandLineArgs();
@@ -42,14 +45,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ui::ReadComponentResourceHook = &editor::ReadFormResourceHook;
   ui::Application.Initialize();
   auto form = std::make_unique<editor::TNimbrelEditorForm>(common::ScreenPixelsPerInch());
-  form->FObjects = std::make_unique<layout::TDisplayObjects>();
-  form->FObjects->LoadFromFile(skin + layoutName);
-  if (form->LoadGraphModule(skin + L"graph.dll") != 0) return 3;
+  form->Document().Adopt(std::make_unique<layout::TDisplayObjects>());
+  form->Document().Objects()->LoadFromFile(skin + layoutName);
+  if (form->Renderer().LoadGraphModule(skin + L"graph.dll") != 0) return 3;
   form->LoadSkinColors(skin + L"tincala.ini");
-  for (int i = 0; i < form->FObjects->Count(); ++i) form->lbObjects->AddItem(form->FObjects->GetItem(i).Name);
-  form->lbObjects->SetItemIndex(select);
-  form->chDrawNextFree->SetChecked(nextFree);
-  form->cbShowMoreContact->SetChecked(more);
+  for (int i = 0; i < form->Document().Objects()->Count(); ++i)
+    Control<ui::TListBox>(*form, L"lbObjects")->AddItem(form->Document().Objects()->GetItem(i).Name);
+  Control<ui::TListBox>(*form, L"lbObjects")->SetItemIndex(select);
+  Control<ui::TCheckBox>(*form, L"chDrawNextFree")->SetChecked(nextFree);
+  Control<ui::TCheckBox>(*form, L"cbShowMoreContact")->SetChecked(more);
   ui::Application.Run(*form);
   return 0;
 }

@@ -15,11 +15,14 @@
 #include "editor/main_form.h"
 #include "editor/preview_geometry.h"
 #include "tests/support/deep_folders.h"
+#include "tests/support/form_controls.h"
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
 namespace editor {
 namespace {
+
+using testsupport::Control;
 
 std::wstring Skin(const wchar_t* name) { return std::wstring(TEST_SKINS_DIR) + L"/" + name + L"/graph.dll"; }
 
@@ -122,20 +125,21 @@ class Preview : public testing::Test {
   void SetUp() override {
     form_ = std::make_unique<TNimbrelEditorForm>(96);
     ASSERT_NE(form_->Handle(), nullptr);
-    ASSERT_EQ(form_->pbDrawingArea->Width(), 325);
-    ASSERT_EQ(form_->pbDrawingArea->Height(), 450);
+    ASSERT_EQ(Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->Width(), 325);
+    ASSERT_EQ(Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->Height(), 450);
     folder_ = ScratchFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void Load(const wchar_t* skin, bool noTiles = false) {
-    ASSERT_EQ(form_->LoadGraphModule(Skin(skin)), 0);
+    ASSERT_EQ(form_->Renderer().LoadGraphModule(Skin(skin)), 0);
     WriteColorFile(folder_ / "tincala.ini", noTiles);
     form_->LoadSkinColors((folder_ / "tincala.ini").wstring());
   }
   // Selects position `index` of the object list (filled with one row per object).
   void Select(int index) {
-    form_->lbObjects->Clear();
-    for (int i = 0; i < form_->FObjects->Count(); ++i) form_->lbObjects->AddItem(L"row");
-    form_->lbObjects->SetItemIndex(index);
+    Control<ui::TListBox>(*form_, L"lbObjects")->Clear();
+    for (int i = 0; i < form_->Document().Objects()->Count(); ++i)
+      Control<ui::TListBox>(*form_, L"lbObjects")->AddItem(L"row");
+    Control<ui::TListBox>(*form_, L"lbObjects")->SetItemIndex(index);
   }
   // The pass's bitmap, valid until the next pass.
   const ui::TBitmap32* Render() {
@@ -169,10 +173,10 @@ TEST(SkinModule, SignatureInAnyLetterCaseAndNothingElse) {
                {L"no_such_skin", 11}};
   for (const auto& c : cases) {
     SCOPED_TRACE(common::WideToUtf8(c.skin));
-    EXPECT_EQ(form.LoadGraphModule(Skin(c.skin)), c.expected);
-    EXPECT_EQ(form.FGraphModule != nullptr, c.expected == 0);
+    EXPECT_EQ(form.Renderer().LoadGraphModule(Skin(c.skin)), c.expected);
+    EXPECT_EQ(form.Renderer().HasGraphModule(), c.expected == 0);
     std::wstring s;
-    form.LoadModuleString(1, s);
+    form.Renderer().LoadModuleString(1, s);
     EXPECT_EQ(s.empty(), c.expected != 0);
   }
 }
@@ -182,8 +186,8 @@ TEST(SkinModule, ATextFileNamedGraphDllIsRefusedQuietly) {
   std::ofstream(dir / "graph.dll") << "not a module at all\r\n";
   TNimbrelEditorForm form(96);
   const UINT modeBefore = GetErrorMode();
-  EXPECT_EQ(form.LoadGraphModule((dir / "graph.dll").wstring()), 11);
-  EXPECT_EQ(form.FGraphModule, nullptr);
+  EXPECT_EQ(form.Renderer().LoadGraphModule((dir / "graph.dll").wstring()), 11);
+  EXPECT_FALSE(form.Renderer().HasGraphModule());
   EXPECT_EQ(GetErrorMode(), modeBefore);  // restored after the load
 }
 
@@ -191,52 +195,52 @@ TEST(SkinModule, PicturesFallBackTo86OnceAndAreDroppedWithTheirModule) {
   TNimbrelEditorForm form(96);
   auto pixelOf = [&](std::uint16_t id) -> std::uint32_t {
     ui::TPicture p = ui::TPicture::FromPixels(1, 1, {0x12345678});  // "as it was"
-    form.LoadSkinPicture(p, id);
+    form.Renderer().LoadSkinPicture(p, id);
     return p.Empty() ? 0xFFFFFFFF : p.Pixel(0, 0);
   };
   EXPECT_EQ(pixelOf(90), 0x12345678u);  // no module: left as it was
 
-  ASSERT_EQ(form.LoadGraphModule(Skin(L"full")), 0);
+  ASSERT_EQ(form.Renderer().LoadGraphModule(Skin(L"full")), 0);
   EXPECT_EQ(pixelOf(90), 0xFFFAFA00u);
   EXPECT_EQ(pixelOf(149), 0x800000FFu);
   EXPECT_EQ(pixelOf(1000), 0xFF804000u);  // missing: picture 86
 
-  ASSERT_EQ(form.LoadGraphModule(Skin(L"fallback_only")), 0);
+  ASSERT_EQ(form.Renderer().LoadGraphModule(Skin(L"fallback_only")), 0);
   EXPECT_EQ(pixelOf(90), 0xFF804000u);  // the first module's 90 is gone
   EXPECT_EQ(pixelOf(125), 0xFF804000u);
 
-  ASSERT_EQ(form.LoadGraphModule(Skin(L"no_fallback")), 0);
+  ASSERT_EQ(form.Renderer().LoadGraphModule(Skin(L"no_fallback")), 0);
   EXPECT_EQ(pixelOf(149), 0x12345678u);  // neither 149 nor 86
   EXPECT_EQ(pixelOf(86), 0x12345678u);
   EXPECT_EQ(pixelOf(125) & 0xFFFFFF, 0u);  // the tile's black corner
 
   // A rejected module releases the loaded one: nothing is found afterwards.
-  EXPECT_EQ(form.LoadGraphModule(Skin(L"sig_none")), 11);
+  EXPECT_EQ(form.Renderer().LoadGraphModule(Skin(L"sig_none")), 11);
   EXPECT_EQ(pixelOf(125), 0x12345678u);
 }
 
 TEST(SkinModule, AResourceThatIsNoPngGivesAnEmptyPicture) {
   TNimbrelEditorForm form(96);
-  ASSERT_EQ(form.LoadGraphModule(Skin(L"not_png")), 0);
+  ASSERT_EQ(form.Renderer().LoadGraphModule(Skin(L"not_png")), 0);
   ui::TPicture p = ui::TPicture::FromPixels(1, 1, {0x12345678});
-  EXPECT_NO_THROW(form.LoadSkinPicture(p, 90));
+  EXPECT_NO_THROW(form.Renderer().LoadSkinPicture(p, 90));
   EXPECT_TRUE(p.Empty());
-  form.LoadSkinPicture(p, 86);
+  form.Renderer().LoadSkinPicture(p, 86);
   EXPECT_FALSE(p.Empty());
 }
 
 TEST_F(Preview, NothingIsDrawnWithoutAModuleOrALayout) {
   EXPECT_EQ(form_->RenderPreview(), nullptr);
-  form_->FObjects = EmptyLayout();
+  form_->Document().Adopt(EmptyLayout());
   EXPECT_EQ(form_->RenderPreview(), nullptr);
   Load(L"full");
-  form_->FObjects.reset();
+  form_->Document().Close();
   EXPECT_EQ(form_->RenderPreview(), nullptr);
 }
 
 TEST_F(Preview, EntryGradientAndBorderForTheExampleSize) {
   Load(L"full");
-  form_->FObjects = EmptyLayout();
+  form_->Document().Adopt(EmptyLayout());
   const auto bmp = Render();
   // G = (2, 207, 323, 243): gradient rows 207 to 242, border on its outer pixels.
   for (int row = 208; row <= 241; ++row) {
@@ -260,8 +264,8 @@ TEST_F(Preview, EntryGradientAndBorderForTheExampleSize) {
 
 TEST_F(Preview, MoreContactsTileTheBackgroundAndDrawTwoDelimiters) {
   Load(L"full");
-  form_->FObjects = EmptyLayout();
-  form_->cbShowMoreContact->SetChecked(true);
+  form_->Document().Adopt(EmptyLayout());
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   const auto bmp = Render();
   const std::uint32_t tile = Rgb(200, 220, 255), corner = Rgb(0, 0, 0), white = Rgb(255, 255, 255);
   // 20 x 10 tiles from the top left: a black corner pixel each, the last column white.
@@ -286,14 +290,14 @@ TEST_F(Preview, MoreContactsTileTheBackgroundAndDrawTwoDelimiters) {
 
 TEST_F(Preview, BackgroundStaysWhiteWithFlag48OrWithoutMoreContacts) {
   Load(L"full", /*noTiles=*/true);
-  form_->FObjects = EmptyLayout();
-  form_->cbShowMoreContact->SetChecked(true);
+  form_->Document().Adopt(EmptyLayout());
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   auto bmp = Render();
   EXPECT_EQ(bmp->Pixel(0, 0), Rgb(255, 255, 255));
   EXPECT_EQ(bmp->Pixel(1, 0), Rgb(255, 255, 255));
   EXPECT_NE(bmp->Pixel(100, 171), Rgb(255, 255, 255));  // five entries still
 
-  form_->FObjects->ShowDelimiter = false;
+  form_->Document().Objects()->ShowDelimiter = false;
   bmp = Render();
   EXPECT_EQ(bmp->Pixel(100, 171), Rgb(255, 255, 255));
   EXPECT_EQ(bmp->Pixel(100, 279), Rgb(255, 255, 255));
@@ -301,11 +305,11 @@ TEST_F(Preview, BackgroundStaysWhiteWithFlag48OrWithoutMoreContacts) {
 
 TEST_F(Preview, ASkinPictureBlendsItsAlphaOverTheGradientInEveryEntry) {
   Load(L"full");
-  form_->FObjects = EmptyLayout();
-  Show(*form_->FObjects, 0, At(10, 2, 32, 32));  // Avatar, half transparent blue
-  form_->cbShowMoreContact->SetChecked(true);
+  form_->Document().Adopt(EmptyLayout());
+  Show(*form_->Document().Objects(), 0, At(10, 2, 32, 32));  // Avatar, half transparent blue
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   const auto bmp = Render();
-  EXPECT_EQ(form_->FObjects->GetItem(0).Bounds, (layout::TRect{13, 210, 45, 242}));
+  EXPECT_EQ(form_->Document().Objects()->GetItem(0).Bounds, (layout::TRect{13, 210, 45, 242}));
   auto overBlue = [](std::uint32_t under) {
     const int a = 128;
     auto ch = [&](int shift, int src) {
@@ -339,25 +343,28 @@ TEST_F(Preview, AnObjectPastTheBoxsEdgeDrawsItsPartInsideAndStoresItsRectangle) 
     bool reachesTheBox;
   } cases[] = {{250, true}, {243, true}, {242, false}, {0, false}, {690, true}};
   for (const auto& c : cases) {
-    form_->FObjects = EmptyLayout();
-    form_->FObjects->CurrentView->Height = 1000;
+    form_->Document().Adopt(EmptyLayout());
+    form_->Document().Objects()->CurrentView->Height = 1000;
     const std::vector<std::uint32_t> without = pixels();
-    Show(*form_->FObjects, 0, At(10, c.top, 32, 32));  // Avatar, half transparent blue
+    Show(*form_->Document().Objects(), 0, At(10, c.top, 32, 32));  // Avatar, half transparent blue
     const std::vector<std::uint32_t> with = pixels();
-    EXPECT_EQ(form_->FObjects->GetItem(0).Bounds, (layout::TRect{13, c.top - 274, 45, c.top - 242})) << c.top;
+    EXPECT_EQ(form_->Document().Objects()->GetItem(0).Bounds,
+              (layout::TRect{13, c.top - 274, 45, c.top - 242}))
+        << c.top;
     EXPECT_EQ(with != without, c.reachesTheBox) << c.top;
   }
 }
 
 TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
   Load(L"full");
-  form_->FObjects = EmptyLayout();
+  form_->Document().Adopt(EmptyLayout());
   // A sub-contacts area 17 high draws no cells, so its frame stays visible; it pushes
   // its bounds, so the object after it gets the strip to its right.
-  layout::TDisplayObject& area = Show(*form_->FObjects, 13, At(0, 0, 60, 17));
+  layout::TDisplayObject& area = Show(*form_->Document().Objects(), 13, At(0, 0, 60, 17));
   area.PushBounds = true;
-  Show(*form_->FObjects, 14, At(0, 0, 12, 12)).PushBounds = true;  // plugins: switched off at start
-  form_->tbPluginSigns->SetDown(true);
+  Show(*form_->Document().Objects(), 14, At(0, 0, 12, 12)).PushBounds =
+      true;  // plugins: switched off at start
+  Control<ui::TToolButton>(*form_, L"tbPluginSigns")->SetDown(true);
   Select(13);
   auto bmp = Render();
   const layout::TRect r = area.Bounds;
@@ -371,7 +378,7 @@ TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
   for (int x = 70; x < 320; ++x) ASSERT_TRUE(Near(bmp->Pixel(x, 230), Gradient(230))) << x;
 
   // The next one's free area (63, 208, 322, 242) left out of a navy hatch.
-  form_->chDrawNextFree->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"chDrawNextFree")->SetChecked(true);
   bmp = Render();
   int hatched = 0;
   for (int x = 3; x < 322; ++x) {
@@ -388,20 +395,20 @@ TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
   EXPECT_EQ(bmp->Pixel(2, 235), FromColorValue(kBorder));
 
   // The last object of the view: no next one to hatch for.
-  Show(*form_->FObjects, 15, At(0, 0, 0, 0));
+  Show(*form_->Document().Objects(), 15, At(0, 0, 0, 0));
   Select(15);
-  form_->chDrawCurrentFree->SetChecked(false);
+  Control<ui::TCheckBox>(*form_, L"chDrawCurrentFree")->SetChecked(false);
   bmp = Render();
   for (int x = 3; x < 322; ++x) ASSERT_TRUE(Near(bmp->Pixel(x, 235), Gradient(235))) << x;
 }
 
 TEST_F(Preview, CurrentFreeAreaHatchSparesTheFreeAreaAndAZeroWidthObjectIsNotDrawn) {
   Load(L"full");
-  form_->FObjects = EmptyLayout();
-  Show(*form_->FObjects, 13, At(0, 0, 60, 17)).PushBounds = true;
-  layout::TDisplayObject& avatar = Show(*form_->FObjects, 0, At(0, 0, 0, 20));
+  form_->Document().Adopt(EmptyLayout());
+  Show(*form_->Document().Objects(), 13, At(0, 0, 60, 17)).PushBounds = true;
+  layout::TDisplayObject& avatar = Show(*form_->Document().Objects(), 0, At(0, 0, 0, 20));
   // Avatar comes first in kind order; move it behind the area.
-  form_->FObjects->CurrentView->Exchange(0, 13);
+  form_->Document().Objects()->CurrentView->Exchange(0, 13);
   Select(13);
   auto bmp = Render();
   EXPECT_EQ(avatar.Bounds.Right, avatar.Bounds.Left);  // empty, and stored
@@ -421,42 +428,42 @@ TEST_F(Preview, CurrentFreeAreaHatchSparesTheFreeAreaAndAZeroWidthObjectIsNotDra
 
 TEST_F(Preview, EventPictureFollowsTheBlinkPhase) {
   Load(L"full");
-  form_->FObjects = EmptyLayout();
-  Show(*form_->FObjects, 5, At(100, 5, 16, 16));  // Event at (103, 213)
+  form_->Document().Adopt(EmptyLayout());
+  Show(*form_->Document().Objects(), 5, At(100, 5, 16, 16));  // Event at (103, 213)
   const std::uint32_t on = Rgb(250, 250, 0), off = Rgb(128, 64, 0);
   EXPECT_EQ(Render()->Pixel(110, 220), off);  // blinking has not started: picture 86
-  form_->chBlink->SetChecked(true);
-  EXPECT_TRUE(form_->Timer->Enabled());
-  EXPECT_TRUE(form_->FBlinkOn);
+  Control<ui::TCheckBox>(*form_, L"chBlink")->SetChecked(true);
+  EXPECT_TRUE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
+  EXPECT_TRUE(form_->BlinkOn());
   EXPECT_EQ(Render()->Pixel(110, 220), on);
-  form_->TimerTimer(form_->Timer);
+  form_->TimerTimer(Control<ui::TTimer>(*form_, L"Timer"));
   EXPECT_EQ(Render()->Pixel(110, 220), off);
-  form_->TimerTimer(form_->Timer);
+  form_->TimerTimer(Control<ui::TTimer>(*form_, L"Timer"));
   EXPECT_EQ(Render()->Pixel(110, 220), on);
   // The event button up: blinking stops and the object is switched off.
-  form_->tbEventSign->SetDown(false);
-  form_->tbEventSignClick(form_->tbEventSign);
-  EXPECT_FALSE(form_->Timer->Enabled());
-  EXPECT_FALSE(form_->FBlinkOn);
-  const layout::TRect kept = form_->FObjects->GetItem(5).Bounds;
-  form_->FObjects->GetItem(5).Bounds = {1, 2, 3, 4};
+  Control<ui::TToolButton>(*form_, L"tbEventSign")->SetDown(false);
+  form_->tbEventSignClick(Control<ui::TToolButton>(*form_, L"tbEventSign"));
+  EXPECT_FALSE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
+  EXPECT_FALSE(form_->BlinkOn());
+  const layout::TRect kept = form_->Document().Objects()->GetItem(5).Bounds;
+  form_->Document().Objects()->GetItem(5).Bounds = {1, 2, 3, 4};
   EXPECT_TRUE(Near(Render()->Pixel(110, 220), Gradient(220)));
-  EXPECT_EQ(form_->FObjects->GetItem(5).Bounds, (layout::TRect{1, 2, 3, 4}));  // not laid out
+  EXPECT_EQ(form_->Document().Objects()->GetItem(5).Bounds, (layout::TRect{1, 2, 3, 4}));  // not laid out
   // Down again with the box still checked: blinking restarts.
-  form_->tbEventSign->SetDown(true);
-  form_->tbEventSignClick(form_->tbEventSign);
-  EXPECT_TRUE(form_->Timer->Enabled());
+  Control<ui::TToolButton>(*form_, L"tbEventSign")->SetDown(true);
+  form_->tbEventSignClick(Control<ui::TToolButton>(*form_, L"tbEventSign"));
+  EXPECT_TRUE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
   EXPECT_EQ(Render()->Pixel(110, 220), on);
-  EXPECT_EQ(form_->FObjects->GetItem(5).Bounds, kept);
-  form_->chBlink->SetChecked(false);
-  EXPECT_FALSE(form_->Timer->Enabled());
+  EXPECT_EQ(form_->Document().Objects()->GetItem(5).Bounds, kept);
+  Control<ui::TCheckBox>(*form_, L"chBlink")->SetChecked(false);
+  EXPECT_FALSE(Control<ui::TTimer>(*form_, L"Timer")->Enabled());
 }
 
 TEST_F(Preview, PicturesThatAreNoPngAreLeftOutAndThePassGoesOn) {
   Load(L"not_png");
-  form_->FObjects = EmptyLayout();
-  Show(*form_->FObjects, 0, At(10, 2, 32, 32));   // 149: not a PNG
-  Show(*form_->FObjects, 4, At(100, 5, 16, 16));  // 185 missing: picture 86
+  form_->Document().Adopt(EmptyLayout());
+  Show(*form_->Document().Objects(), 0, At(10, 2, 32, 32));   // 149: not a PNG
+  Show(*form_->Document().Objects(), 4, At(100, 5, 16, 16));  // 185 missing: picture 86
   const auto bmp = Render();
   EXPECT_TRUE(Near(bmp->Pixel(30, 225), Gradient(225)));
   EXPECT_EQ(bmp->Pixel(110, 220), Rgb(128, 64, 0));
@@ -478,11 +485,11 @@ TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
                L"\"Top\":\"-2147483648\",\"Width\":\"100%\",\"Height\":2147483647,"
                L"\"PushArea\":{\"Left\":\"0\",\"Top\":\"0\",\"Width\":\"50%\",\"Height\":\"100%\"}}";
   }
-  form_->tbPluginSigns->SetDown(true);
-  form_->cbShowMoreContact->SetChecked(true);
-  form_->cbDrawFrame->SetChecked(true);
-  form_->chDrawCurrentFree->SetChecked(true);
-  form_->chDrawNextFree->SetChecked(true);
+  Control<ui::TToolButton>(*form_, L"tbPluginSigns")->SetDown(true);
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"cbDrawFrame")->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"chDrawCurrentFree")->SetChecked(true);
+  Control<ui::TCheckBox>(*form_, L"chDrawNextFree")->SetChecked(true);
   const struct {
     const wchar_t* height;
     bool coversTheBox;  // the border's columns 2 and 322 run from the box's top to its bottom
@@ -503,10 +510,10 @@ TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
                                 std::wstring(c.height) + objects + L"},\"FullView\":{\"Height\":" +
                                 std::wstring(c.height) + objects + L"}}");
     }
-    form_->tbSave->SetEnabled(false);
-    ASSERT_TRUE(form_->OpenFile(file.wstring())) << c.height;
-    ASSERT_EQ(std::to_wstring(form_->FObjects->CurrentView->Height), c.height);
-    form_->lbObjects->SetItemIndex(14);  // the plugins: frame and both hatches
+    Control<ui::TToolButton>(*form_, L"tbSave")->SetEnabled(false);
+    ASSERT_TRUE(form_->Document().Open(file.wstring())) << c.height;
+    ASSERT_EQ(std::to_wstring(form_->Document().Objects()->CurrentView->Height), c.height);
+    Control<ui::TListBox>(*form_, L"lbObjects")->SetItemIndex(14);  // the plugins: frame and both hatches
     const auto bmp = Render();
     ASSERT_NE(bmp, nullptr) << c.height;
     for (int row : {0, 449}) {
@@ -523,7 +530,7 @@ TEST_F(Preview, EveryStoredEntryHeightOpensAndDrawsAtOnce) {
 // system's loader, the user is told so, not that graph.dll is missing.
 TEST_F(Preview, ALayoutBeyondMaxPathOpensWithTheSkinBesideIt) {
   std::vector<std::wstring> told;
-  form_->TellUser = [&told](const std::wstring& text) { told.push_back(text); };
+  form_->Document().TellUser = [&told](const std::wstring& text) { told.push_back(text); };
   const std::filesystem::path deep = testsupport::MakeDeepFolder(folder_.wstring(), 12);
   ASSERT_GT(deep.wstring().size(), 300u);
   std::filesystem::copy_file(Skin(L"full"), deep / "graph.dll");
@@ -534,27 +541,27 @@ TEST_F(Preview, ALayoutBeyondMaxPathOpensWithTheSkinBesideIt) {
   layout->FFullViewProps->Height = 36;
   layout->SaveToFile(layoutFile.wstring());
 
-  ASSERT_TRUE(form_->OpenFile(layoutFile.wstring()));
+  ASSERT_TRUE(form_->Document().Open(layoutFile.wstring()));
   EXPECT_TRUE(told.empty());
-  EXPECT_EQ(form_->FFileName, layoutFile.wstring());
+  EXPECT_EQ(form_->Document().FileName(), layoutFile.wstring());
   EXPECT_EQ(Render()->Pixel(160, 207), FromColorValue(kBorder));  // colour 15 of that folder's file
 
   // Too deep for any form of the path: 30 levels are over 260 characters even as short names.
   const std::filesystem::path deeper = testsupport::MakeDeepFolder(folder_.wstring(), 30);
   std::filesystem::copy_file(Skin(L"full"), deeper / "graph.dll");
   layout->SaveToFile((deeper / "layout.cfg").wstring());
-  EXPECT_FALSE(form_->OpenFile((deeper / "layout.cfg").wstring()));
+  EXPECT_FALSE(form_->Document().Open((deeper / "layout.cfg").wstring()));
   EXPECT_EQ(told, std::vector<std::wstring>{L"Sorry, the path of graph.dll is too long for the system"});
-  EXPECT_EQ(form_->FFileName, layoutFile.wstring());
+  EXPECT_EQ(form_->Document().FileName(), layoutFile.wstring());
   // Its colour file is read all the same, by the editor itself.
   WritePrivateProfileStringW(L"VelmoraColors", L"15", L"123456", (folder_ / "tincala.ini").wstring().c_str());
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, (folder_ / "tincala.ini").wstring().c_str());
   std::filesystem::copy_file(folder_ / "tincala.ini", deeper / "tincala.ini");
   form_->LoadSkinColors((deeper / "tincala.ini").wstring());
-  EXPECT_EQ(form_->FSkinColors.Color(15), RGBValue(0x12, 0x34, 0x56));
-  EXPECT_EQ(form_->FSkinColors.Color(13), kTop);
+  EXPECT_EQ(form_->Renderer().SkinColors().Color(15), RGBValue(0x12, 0x34, 0x56));
+  EXPECT_EQ(form_->Renderer().SkinColors().Color(13), kTop);
   form_->LoadSkinColors((deeper / "missing.ini").wstring());
-  EXPECT_EQ(form_->FSkinColors.Color(15), DefaultSkinColor(15));
+  EXPECT_EQ(form_->Renderer().SkinColors().Color(15), DefaultSkinColor(15));
 }
 
 // A skin that this project did not make: ImageMagick's pictures, written into a copy of
@@ -591,19 +598,21 @@ TEST_F(Preview, AForeignSkinShowsItsColoursAndPictures) {
   WritePrivateProfileStringW(L"VelmoraColors", L"51", L"102030", ini.c_str());
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, ini.c_str());
 
-  ASSERT_EQ(form_->LoadGraphModule(module.wstring()), 0);
+  ASSERT_EQ(form_->Renderer().LoadGraphModule(module.wstring()), 0);
   form_->LoadSkinColors(ini);
-  EXPECT_EQ(form_->pbDrawingArea->Color(), RGBValue(0x10, 0x20, 0x30));  // held, never painted
-  form_->FObjects = std::make_unique<layout::TDisplayObjects>();
-  form_->FObjects->FCompactViewProps->LoadDefaults();
-  form_->FObjects->FFullViewProps->LoadDefaults();
-  form_->FObjects->SetCurrentView(form_->FObjects->FCompactViewProps.get());
-  form_->cbShowMoreContact->SetChecked(true);
-  form_->tbEventSign->SetDown(false);  // the event would stand over the status picture
+  EXPECT_EQ(Control<ui::TPaintBox>(*form_, L"pbDrawingArea")->Color(),
+            RGBValue(0x10, 0x20, 0x30));  // held, never painted
+  form_->Document().Adopt(std::make_unique<layout::TDisplayObjects>());
+  form_->Document().Objects()->FCompactViewProps->LoadDefaults();
+  form_->Document().Objects()->FFullViewProps->LoadDefaults();
+  form_->Document().Objects()->SetCurrentView(form_->Document().Objects()->FCompactViewProps.get());
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
+  Control<ui::TToolButton>(*form_, L"tbEventSign")
+      ->SetDown(false);  // the event would stand over the status picture
   const auto bmp = Render();
   EXPECT_EQ(bmp->Pixel(160, 207), Rgb(0xFF, 0x88, 0x00));  // border, colour 15
   EXPECT_EQ(bmp->Pixel(160, 242), Rgb(0xFF, 0x88, 0x00));
-  EXPECT_EQ(form_->FObjects->GetItem(0).Bounds, (layout::TRect{5, 210, 21, 226}));  // StatusPic
+  EXPECT_EQ(form_->Document().Objects()->GetItem(0).Bounds, (layout::TRect{5, 210, 21, 226}));  // StatusPic
   EXPECT_EQ(bmp->Pixel(12, 218), Rgb(0xD2, 0x69, 0x1E));
   EXPECT_EQ(bmp->Pixel(300, 225), Rgb(0x2E, 0x8B, 0x57));  // Avatar (289, 209, 321, 241)
   EXPECT_EQ(bmp->Pixel(3, 0), Rgb(0xFF, 0xE4, 0xB5));      // background tile 125
@@ -623,11 +632,12 @@ std::pair<int, int> OpaquePixel(const ui::TPicture& p) {
 
 TEST_F(Preview, IconPairsAndCellAreasDrawTheImageListsPictures) {
   Load(L"full");
-  form_->FObjects = EmptyLayout();
-  Show(*form_->FObjects, 11, At(10, 0, 32, 16));                      // VisInvisIgnoreListIcons at (13, 208)
-  Show(*form_->FObjects, 13, At(100, 0, 200, 18)).MultiLine = false;  // SubContactsArea at (103, 208)
-  Show(*form_->FObjects, 14, At(10, 20, 36, 12));                     // PluginsOverlayArea at (13, 228)
-  form_->tbPluginSigns->SetDown(true);
+  form_->Document().Adopt(EmptyLayout());
+  Show(*form_->Document().Objects(), 11, At(10, 0, 32, 16));  // VisInvisIgnoreListIcons at (13, 208)
+  Show(*form_->Document().Objects(), 13, At(100, 0, 200, 18)).MultiLine =
+      false;                                                   // SubContactsArea at (103, 208)
+  Show(*form_->Document().Objects(), 14, At(10, 20, 36, 12));  // PluginsOverlayArea at (13, 228)
+  Control<ui::TToolButton>(*form_, L"tbPluginSigns")->SetDown(true);
   const auto* bmp = Render();
   auto expectImage = [&](const ui::TImageList& list, int index, int x, int y) {
     const ui::TPicture& p = list.Picture(index);
@@ -635,10 +645,11 @@ TEST_F(Preview, IconPairsAndCellAreasDrawTheImageListsPictures) {
     ASSERT_GE(px, 0);
     EXPECT_EQ(bmp->Pixel(x + px, y + py), p.Pixel(px, py) & 0xFFFFFF) << index << " at " << x << "," << y;
   };
-  expectImage(*form_->ilToolBar, 0, 13, 208);
-  expectImage(*form_->ilToolBar, 10, 29, 208);
-  for (int c : {0, 9}) expectImage(*form_->ilToolBar, 14, 103 + c * 18 + 1, 209);
-  for (int c : {0, 1, 2}) expectImage(*form_->ilPlugImages, c % 2, 13 + c * 12, 228);
+  expectImage(*Control<ui::TImageList>(*form_, L"ilToolBar"), 0, 13, 208);
+  expectImage(*Control<ui::TImageList>(*form_, L"ilToolBar"), 10, 29, 208);
+  for (int c : {0, 9}) expectImage(*Control<ui::TImageList>(*form_, L"ilToolBar"), 14, 103 + c * 18 + 1, 209);
+  for (int c : {0, 1, 2})
+    expectImage(*Control<ui::TImageList>(*form_, L"ilPlugImages"), c % 2, 13 + c * 12, 228);
 }
 
 // Runs the skin builder of the sample skin's folder from the command line, as the quick
@@ -663,13 +674,13 @@ bool BuildSampleSkin() {
 TEST_F(Preview, TheSampleSkinShowsItsPalette) {
   ASSERT_TRUE(BuildSampleSkin());
   const std::wstring skin = std::wstring(SAMPLE_SKIN_DIR) + L"/_skin/";
-  ASSERT_EQ(form_->LoadGraphModule(skin + L"graph.dll"), 0);
+  ASSERT_EQ(form_->Renderer().LoadGraphModule(skin + L"graph.dll"), 0);
   form_->LoadSkinColors(skin + L"tincala.ini");
-  form_->FObjects = std::make_unique<layout::TDisplayObjects>();
-  form_->FObjects->LoadFromFile(skin + L"extended.cfg");
-  form_->FObjects->SetCurrentView(form_->FObjects->FCompactViewProps.get());
-  ASSERT_EQ(form_->FObjects->CurrentView->Height, 40);
-  form_->cbShowMoreContact->SetChecked(true);
+  form_->Document().Adopt(std::make_unique<layout::TDisplayObjects>());
+  form_->Document().Objects()->LoadFromFile(skin + L"extended.cfg");
+  form_->Document().Objects()->SetCurrentView(form_->Document().Objects()->FCompactViewProps.get());
+  ASSERT_EQ(form_->Document().Objects()->CurrentView->Height, 40);
+  Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
   const auto* bmp = Render();
   // Entry height 40: the entry's rows 205 to 244.
   EXPECT_EQ(bmp->Pixel(160, 205), Rgb(0x7A, 0x3E, 0x9D));
