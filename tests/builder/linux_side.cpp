@@ -101,6 +101,16 @@ with open(stopped + '.tmp', 'w') as f:
 os.rename(stopped + '.tmp', stopped)
 )";
 
+// Runs `python3 script args...` there and waits (a few seconds at most) until the
+// script has made the file `done`; false when it did not.
+bool RunPython(const std::string& script, const std::vector<std::string>& args, const fs::path& done) {
+  static int scripts = 0;
+  const int pid = StartPython(WriteScript("script-" + std::to_string(++scripts) + ".py", script), args);
+  const bool finished = pid >= 0 && WaitFor(done, std::chrono::seconds(10));
+  Reap(pid);
+  return finished;
+}
+
 }  // namespace
 
 bool UnderWine() {
@@ -132,12 +142,16 @@ std::string LinuxPath(const fs::path& path) {
 #endif
 }
 
-bool RunPython(const std::string& script, const std::vector<std::string>& args, const fs::path& done) {
-  static int scripts = 0;
-  const int pid = StartPython(WriteScript("script-" + std::to_string(++scripts) + ".py", script), args);
-  const bool finished = pid >= 0 && WaitFor(done, std::chrono::seconds(10));
-  Reap(pid);
-  return finished;
+bool RenameOnLinuxSide(const fs::path& from, const fs::path& folder, const std::string& name) {
+  if (!UnderWine()) {
+    std::error_code error;
+    fs::rename(from, folder / name, error);
+    return !error;
+  }
+  const fs::path done = fs::temp_directory_path() / "renamed";
+  fs::remove(done);
+  return RunPython("import os, sys\nos.rename(sys.argv[1], sys.argv[2])\nopen(sys.argv[3], 'w').close()\n",
+                   {LinuxPath(from), LinuxPath(folder) + "/" + name, LinuxPath(done)}, done);
 }
 
 TNameSwapper::TNameSwapper(const fs::path& a, const fs::path& b) {

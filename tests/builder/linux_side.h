@@ -14,10 +14,10 @@ bool HasLinuxSide();
 bool UnderWine();
 // The path as Linux names it.
 std::string LinuxPath(const std::filesystem::path& path);
-// Runs `python3 -c script args...` there and waits (a few seconds at most) until the
-// script has made the file `done`; false when it did not.
-bool RunPython(const std::string& script, const std::vector<std::string>& args,
-               const std::filesystem::path& done);
+// Renames `from` to `name` in `folder` there, where a name that differs from another
+// only in case is a name of its own.
+bool RenameOnLinuxSide(const std::filesystem::path& from, const std::filesystem::path& folder,
+                       const std::string& name);
 
 // Exchanges two names of the Linux side back and forth by atomic renames, as fast as it
 // can, from another process, until it is stopped; then both names are as they were.
