@@ -30,6 +30,7 @@ constexpr LONG kStatusObjectPathNotFound = static_cast<LONG>(0xC000003A);
 constexpr LONG kStatusNameTooLong = static_cast<LONG>(0xC0000106);
 constexpr LONG kStatusFileIsADirectory = static_cast<LONG>(0xC00000BA);
 constexpr LONG kStatusNotADirectory = static_cast<LONG>(0xC0000103);
+constexpr int kFileInternalInformation = 6;
 constexpr int kFileRenameInformation = 10;
 constexpr int kFileIdBothDirectoryInformation = 37;
 constexpr int kObjectNameInformation = 1;
@@ -37,6 +38,7 @@ constexpr int kObjectNameInformation = 1;
 using NtCreateFileFunction = LONG(NTAPI*)(HANDLE*, ACCESS_MASK, OBJECT_ATTRIBUTES*, IO_STATUS_BLOCK*,
                                           LARGE_INTEGER*, ULONG, ULONG, ULONG, ULONG, void*, ULONG);
 using NtSetInformationFileFunction = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
+using NtQueryInformationFileFunction = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
 using NtQueryDirectoryFileFunction = LONG(NTAPI*)(HANDLE, HANDLE, void*, void*, IO_STATUS_BLOCK*, void*,
                                                   ULONG, int, BOOLEAN, UNICODE_STRING*, BOOLEAN);
 using NtQueryObjectFunction = LONG(NTAPI*)(HANDLE, int, void*, ULONG, ULONG*);
@@ -54,6 +56,8 @@ struct TNtCalls {
   NtCreateFileFunction CreateFile = NtFunction<NtCreateFileFunction>("NtCreateFile");
   NtSetInformationFileFunction SetInformationFile =
       NtFunction<NtSetInformationFileFunction>("NtSetInformationFile");
+  NtQueryInformationFileFunction QueryInformationFile =
+      NtFunction<NtQueryInformationFileFunction>("NtQueryInformationFile");
   NtQueryDirectoryFileFunction QueryDirectoryFile =
       NtFunction<NtQueryDirectoryFileFunction>("NtQueryDirectoryFile");
   NtQueryObjectFunction QueryObject = NtFunction<NtQueryObjectFunction>("NtQueryObject");
@@ -64,7 +68,8 @@ struct TNtCalls {
 
 const TNtCalls& Nt() {
   static const TNtCalls calls;
-  if (!calls.CreateFile || !calls.SetInformationFile || !calls.QueryDirectoryFile || !calls.StatusToError)
+  if (!calls.CreateFile || !calls.SetInformationFile || !calls.QueryInformationFile ||
+      !calls.QueryDirectoryFile || !calls.StatusToError)
     throw std::runtime_error("the system's file calls are missing from ntdll.dll");
   return calls;
 }
@@ -101,6 +106,37 @@ TOpened OpenRelative(HANDLE root, std::wstring_view name, ACCESS_MASK access, UL
 bool FailWithStatus(LONG status) {
   SetLastError(Nt().StatusToError(status));
   return false;
+}
+
+// What a file's id and attributes take, without the volume's serial number: Wine asks
+// another process for that, at about 2 ms a file. A part lies on its folder's volume (a
+// volume mounted in a folder is a junction, which is refused), so only the first folder
+// needs one, and there its final path tells the volume.
+struct TFileFacts {
+  std::uint64_t Index = 0;
+  DWORD Attributes = 0;
+  DWORD ReparseTag = 0;
+};
+
+bool FactsOf(HANDLE handle, TFileFacts& facts) {
+  LARGE_INTEGER index{};
+  IO_STATUS_BLOCK io{};
+  const LONG status = Nt().QueryInformationFile(handle, &io, &index, sizeof index, kFileInternalInformation);
+  if (status != 0) return FailWithStatus(status);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  facts = {static_cast<std::uint64_t>(index.QuadPart), tag.FileAttributes, tag.ReparseTag};
+  return true;
+}
+
+// A number for the volume a final path lies on: its drive, share or device part.
+std::uint64_t VolumeOf(std::wstring_view finalPath) {
+  std::size_t parts = finalPath.rfind(L"\\\\?\\UNC\\", 0) == 0 ? 5
+                      : finalPath.rfind(L"\\\\?\\", 0) == 0    ? 3
+                                                               : 2;
+  std::size_t end = 0;
+  while (end != std::wstring_view::npos && parts-- > 0) end = finalPath.find(L'\\', end + 1);
+  return std::hash<std::wstring_view>()(finalPath.substr(0, end));
 }
 
 // The object manager's name of an open file, every link resolved: \??\C:\dir\name under
@@ -242,11 +278,10 @@ TCheckedPath OpenOnce(const TCheckedPath& folder, std::wstring_view part, TOpenA
   auto node = std::make_shared<TOpenNode>(reinterpret_cast<std::intptr_t>(opened.Handle), folder.Node(),
                                           std::wstring());
   if (GetFileType(opened.Handle) != FILE_TYPE_DISK) return TPathKind::NotDiskFile;
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!GetFileInformationByHandleEx(opened.Handle, FileAttributeTagInfo, &tag, sizeof tag))
-    return TCheckedPath(TPathKind::Failed, GetLastError());
-  if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-    if (IsReparseTagNameSurrogate(tag.ReparseTag)) return TPathKind::Linked;
+  TFileFacts facts;
+  if (!FactsOf(opened.Handle, facts)) return TCheckedPath(TPathKind::Failed, GetLastError());
+  if (facts.Attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+    if (IsReparseTagNameSurrogate(facts.ReparseTag)) return TPathKind::Linked;
     // Any other reparse point (a file kept in the cloud, a deduplicated one) is the file
     // itself, whose content its driver gives only when it is opened as a plain file.
     if (reparsePointItself) {
@@ -260,16 +295,12 @@ TCheckedPath OpenOnce(const TCheckedPath& folder, std::wstring_view part, TOpenA
       finalPath[inFolder.size()] != L'\\' || finalPath.find(L'\\', inFolder.size() + 1) != std::wstring::npos)
     return TPathKind::Linked;
   node->Name = finalPath.substr(inFolder.size() + 1);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(opened.Handle, &info))
-    return TCheckedPath(TPathKind::Failed, GetLastError());
-  const std::uint64_t index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-  if (Nt().HidesLinks && !ListedAsOpened(HandleOf(folder), part, node->Name, isFolder, index))
+  if (Nt().HidesLinks && !ListedAsOpened(HandleOf(folder), part, node->Name, isFolder, facts.Index))
     return TPathKind::Linked;
   std::wstring relative = ChildName(folder.RelativeName(), node->Name);
   return TCheckedPath::Opened(node, std::move(finalPath), std::move(relative),
-                              {info.dwVolumeSerialNumber, index},
-                              (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
+                              {folder.Id().Volume, facts.Index},
+                              (facts.Attributes & FILE_ATTRIBUTE_READONLY) != 0);
 }
 
 // The name the system opens for a file's name: Win32 paths drop a file name's closing
@@ -321,14 +352,14 @@ TCheckedPath OpenFolderAt(const std::wstring& path) {
   }
   const auto node =
       std::make_shared<const TOpenNode>(reinterpret_cast<std::intptr_t>(handle), nullptr, std::wstring());
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(handle, &info)) return TCheckedPath(TPathKind::Failed, GetLastError());
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return TPathKind::Missing;
+  TFileFacts facts;
+  if (!FactsOf(handle, facts)) return TCheckedPath(TPathKind::Failed, GetLastError());
+  if (!(facts.Attributes & FILE_ATTRIBUTE_DIRECTORY)) return TPathKind::Missing;
   std::wstring finalPath = FinalPathOf(handle);
   if (finalPath.empty()) return TCheckedPath(TPathKind::Failed, ERROR_PATH_NOT_FOUND);
-  const std::uint64_t index = static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
-  return TCheckedPath::Opened(node, std::move(finalPath), {}, {info.dwVolumeSerialNumber, index},
-                              (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0);
+  const std::uint64_t volume = VolumeOf(finalPath);
+  return TCheckedPath::Opened(node, std::move(finalPath), {}, {volume, facts.Index},
+                              (facts.Attributes & FILE_ATTRIBUTE_READONLY) != 0);
 }
 
 TCheckedPath OpenPart(const TCheckedPath& folder, std::wstring_view part, TOpenAs as) {
@@ -402,9 +433,9 @@ bool CopyInto(const TCheckedPath& source, const TCheckedPath& folder, std::wstri
     offset += got;
   }
   FILETIME written{};
-  BY_HANDLE_FILE_INFORMATION info{};
+  TFileFacts facts;
   if (!GetFileTime(from, nullptr, nullptr, &written) || !SetFileTime(to.Get(), nullptr, nullptr, &written) ||
-      !FlushFileBuffers(to.Get()) || !GetFileInformationByHandle(to.Get(), &info))
+      !FlushFileBuffers(to.Get()) || !FactsOf(to.Get(), facts))
     return fail();
   std::vector<std::uint64_t> rename((sizeof(FILE_RENAME_INFORMATION) + name.size() * sizeof(wchar_t)) / 8 +
                                     1);
@@ -420,8 +451,7 @@ bool CopyInto(const TCheckedPath& source, const TCheckedPath& folder, std::wstri
     SetLastError(Nt().StatusToError(renamed));
     return fail();
   }
-  copy = {info.dwVolumeSerialNumber,
-          static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
+  copy = {folder.Id().Volume, facts.Index};
   return true;
 }
 
