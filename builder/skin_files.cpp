@@ -125,18 +125,6 @@ TCheckedPath TCheckedPath::Opened(std::shared_ptr<const TOpenNode> node, std::ws
   return path;
 }
 
-TCheckedPath OpenBelow(const TCheckedPath& folder, std::wstring_view name, TOpenAs last, TOpenAs folders) {
-  TCheckedPath at = folder;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = name.find(L'\\', start);
-    if (end == std::wstring_view::npos) return OpenPart(at, name.substr(start), last);
-    at = OpenPart(at, name.substr(start, end - start), folders);
-    if (!at.Plain()) return at;
-    start = end + 1;
-  }
-}
-
 TCheckedPath TFolderCache::OpenFolder(const TCheckedPath& root, std::wstring_view name, TOpenAs as) {
   if (name.empty() || !root.Plain()) return root;
   // The root's place is part of the key: one cache may serve several roots.
@@ -151,7 +139,6 @@ TCheckedPath TFolderCache::OpenFolder(const TCheckedPath& root, std::wstring_vie
   TCheckedPath opened = OpenPart(parent, cut == std::wstring_view::npos ? name : name.substr(cut + 1), as);
   if (!opened.Plain()) return opened;
   if (folders_.size() >= kKept) folders_.clear();
-  // Kept relative to the root, whatever folder the parts were opened from.
   return folders_.emplace(std::move(key), std::move(opened)).first->second;
 }
 

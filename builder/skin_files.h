@@ -136,10 +136,6 @@ TCheckedPath OpenFolderAt(const std::wstring& path);
 // (Wine and Linux links), and on such a system a part whose folder changed while it was
 // checked is checked again.
 TCheckedPath OpenPart(const TCheckedPath& folder, std::wstring_view part, TOpenAs as);
-// Every part of a normalized name below `folder`: the folders as `folders`, the last
-// part as `last`; the first part that is not Plain tells what the whole is.
-TCheckedPath OpenBelow(const TCheckedPath& folder, std::wstring_view name, TOpenAs last,
-                       TOpenAs folders = TOpenAs::Folder);
 
 // Reads the whole file opened as ReadFile or MovedFile into the room `reserve(size)`
 // gives; 0, or the system's error code.
@@ -159,7 +155,8 @@ bool RemoveEmptyFolder(const TCheckedPath& folder);
 // side by side open their folders once.
 class TFolderCache {
  public:
-  // OpenBelow through the kept folders.
+  // Every part of a normalized name below `root`: the folders as `folders`, the last part
+  // as `last`; the first part that is not Plain tells what the whole is.
   TCheckedPath Open(const TCheckedPath& root, std::wstring_view name, TOpenAs last,
                     TOpenAs folders = TOpenAs::Folder);
   // The folder `name` (a normalized name) itself.
