@@ -125,6 +125,22 @@ TCheckedPath Checked(const std::shared_ptr<const TOpenNode>& node, const TChecke
                               IdOf(info), IsReadOnly(info));
 }
 
+// Removes a part's name from its folder (unlinkat with `flags`) only while the name
+// still names the part that was checked: whatever was put in its place meanwhile stays.
+bool RemoveName(const TCheckedPath& path, int flags) {
+  const TOpenNode& node = *path.Node();
+  if (!node.Parent) throw std::logic_error("only a part opened in a folder is removed through its folder");
+  const int folder = static_cast<int>(node.Parent->Handle);
+  const std::string name = common::WideToUtf8(node.Name);
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return FailWithErrno();
+  if (IdOf(info) != path.Id()) {
+    common::SetLastError(common::kErrorFileNotFound);
+    return false;
+  }
+  return ::unlinkat(folder, name.c_str(), flags) == 0 || FailWithErrno();
+}
+
 }  // namespace
 
 TOpenNode::~TOpenNode() {
@@ -256,35 +272,9 @@ bool CopyInto(const TCheckedPath& source, const TCheckedPath& folder, std::wstri
   return true;
 }
 
-bool DeleteChecked(const TCheckedPath& file) {
-  const TOpenNode& node = *file.Node();
-  if (!node.Parent) throw std::logic_error("DeleteChecked needs a file opened in a folder");
-  const int folder = static_cast<int>(node.Parent->Handle);
-  const std::string name = common::WideToUtf8(node.Name);
-  // The name is removed only while it still names the file that was checked: a file put
-  // in its place meanwhile stays.
-  struct stat info {};
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return FailWithErrno();
-  if (IdOf(info) != file.Id()) {
-    common::SetLastError(common::kErrorFileNotFound);
-    return false;
-  }
-  return ::unlinkat(folder, name.c_str(), 0) == 0 || FailWithErrno();
-}
+bool DeleteChecked(const TCheckedPath& file) { return RemoveName(file, 0); }
 
-bool RemoveEmptyFolder(const TCheckedPath& folder) {
-  const TOpenNode& node = *folder.Node();
-  if (!node.Parent) throw std::logic_error("RemoveEmptyFolder needs a folder opened in a folder");
-  const int parent = static_cast<int>(node.Parent->Handle);
-  const std::string name = common::WideToUtf8(node.Name);
-  struct stat info {};
-  if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode) ||
-      IdOf(info) != folder.Id()) {
-    common::SetLastError(common::kErrorPathNotFound);
-    return false;
-  }
-  return ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0 || FailWithErrno();
-}
+bool RemoveEmptyFolder(const TCheckedPath& folder) { return RemoveName(folder, AT_REMOVEDIR); }
 
 std::wstring GetExeFileName() {
   // The link's target, in a buffer that grows as GetModuleFileNameW's would.

@@ -13,26 +13,12 @@
 
 #include "builder/skin_files.h"
 #include "common/text_codec.h"
+#include "tests/builder/linux_side.h"
 
 namespace builder_test {
 namespace {
 
 #ifdef _WIN32
-// Wine's own export; only Wine has it.
-using WineUnixName = char*(__cdecl*)(const wchar_t*);
-WineUnixName WineUnixFileName() {
-  return reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-}
-
-std::string UnixPath(WineUnixName convert, const path& p) {
-  char* unix = convert(p.wstring().c_str());
-  if (unix == nullptr) return {};
-  std::string text = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return text;
-}
-
 // Runs a Linux tool from inside Wine. Wine gives no handle to wait on for it, so the
 // caller waits for what it makes.
 bool RunLinuxTool(const std::wstring& tool, const std::vector<std::string>& args,
@@ -83,8 +69,8 @@ void LinkTest::TearDown() {
 bool LinkTest::MakeLink(const path& target, const path& link, bool folder) {
   resupdate_test::fs::create_directories(link.parent_path());
 #ifdef _WIN32
-  if (const WineUnixName convert = WineUnixFileName()) {
-    if (!RunLinuxTool(L"/bin/ln", {"-s", UnixPath(convert, target), UnixPath(convert, link)},
+  if (UnderWine()) {
+    if (!RunLinuxTool(L"/bin/ln", {"-s", LinuxPath(target), LinuxPath(link)},
                       [&link] { return IsListed(link); }))
       return false;
   } else {
@@ -107,9 +93,8 @@ bool LinkTest::MakeLink(const path& target, const path& link, bool folder) {
 
 bool LinkTest::MakeDeviceLink(const path& link) {
 #ifdef _WIN32
-  const WineUnixName convert = WineUnixFileName();
-  if (!convert || !RunLinuxTool(L"/bin/ln", {"-s", "/dev/null", UnixPath(convert, link)},
-                                [&link] { return IsListed(link); }))
+  if (!UnderWine() ||
+      !RunLinuxTool(L"/bin/ln", {"-s", "/dev/null", LinuxPath(link)}, [&link] { return IsListed(link); }))
     return false;
   links_.push_back(link);
   return true;
@@ -121,10 +106,8 @@ bool LinkTest::MakeDeviceLink(const path& link) {
 bool LinkTest::MakePipe(const path& pipe) {
   resupdate_test::fs::create_directories(pipe.parent_path());
 #ifdef _WIN32
-  const WineUnixName convert = WineUnixFileName();
-  if (!convert) return false;
-  if (!RunLinuxTool(L"/usr/bin/mkfifo", {UnixPath(convert, pipe)}, [&pipe] { return IsListed(pipe); }))
-    return false;
+  if (!UnderWine()) return false;
+  if (!RunLinuxTool(L"/usr/bin/mkfifo", {LinuxPath(pipe)}, [&pipe] { return IsListed(pipe); })) return false;
 #else
   if (::mkfifo(pipe.c_str(), 0600) != 0) return false;
 #endif
@@ -134,8 +117,8 @@ bool LinkTest::MakePipe(const path& pipe) {
 
 void LinkTest::RemoveLink(const path& link) {
 #ifdef _WIN32
-  if (const WineUnixName convert = WineUnixFileName()) {
-    RunLinuxTool(L"/bin/rm", {"-f", UnixPath(convert, link)}, [&link] { return !IsListed(link); });
+  if (UnderWine()) {
+    RunLinuxTool(L"/bin/rm", {"-f", LinuxPath(link)}, [&link] { return !IsListed(link); });
     return;
   }
   if (!RemoveDirectoryW(link.c_str())) DeleteFileW(link.c_str());
