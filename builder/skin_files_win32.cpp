@@ -108,10 +108,10 @@ bool FailWithStatus(LONG status) {
   return false;
 }
 
-// What a file's id and attributes take, without the volume's serial number: Wine asks
-// another process for that, at about 2 ms a file. A part lies on its folder's volume (a
-// volume mounted in a folder is a junction, which is refused), so only the first folder
-// needs one, and there its final path tells the volume.
+// A file's index on its volume, its attributes and its reparse tag. The volume's serial
+// number is left out: Wine asks another process for it, at about 2 ms a file. A part
+// lies on its folder's volume (a volume mounted in a folder is a junction, which is
+// refused), so only the first folder needs a volume, and its final path tells it.
 struct TFileFacts {
   std::uint64_t Index = 0;
   DWORD Attributes = 0;
