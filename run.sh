@@ -2,14 +2,15 @@
 # Installs what is missing, builds everything, builds the sample skin with
 # OrvaneSkinBuilder and opens it in NimbrelEditor, then shows the builder's window.
 # With an X display the programs open there and the script waits until they close;
-# without one they run on a private Xvfb display for a few seconds, and a screenshot
-# of each is left in build/screenshots/.
+# without one they run on a private Xvfb display until each has shown and painted its
+# window, and a screenshot of each is left in build/screenshots/.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
 
 tools/install-deps.sh
 . tools/wine-env.sh
+. tools/window-screenshot.sh
 if wine_can_run_win32; then arch=win32; else arch=win64; fi
 builds=(native win32)
 [ $arch = win64 ] && builds+=(win64)
@@ -30,7 +31,8 @@ mkdir -p build/screenshots
 for p in $programs; do
   name=$(basename "$p" .exe)
   args=()
-  [ "$name" = NimbrelEditor ] && args=('_skin\extended.cfg')
+  caption="Orvane Skin Builder"
+  [ "$name" = NimbrelEditor ] && args=('_skin\extended.cfg') && caption="Nimbrel Editor"
   dir=$(dirname "$p")
   if [ -n "$interactive" ]; then
     echo "starting $p (close its window to go on)"
@@ -38,10 +40,11 @@ for p in $programs; do
   else
     (cd "$dir" && exec "$WINE" "./$name.exe" "${args[@]}") &
     pid=$!
-    sleep 5
-    import -window root "build/screenshots/$name.png" || true
+    shot=0
+    screenshot_when_painted "$caption" "build/screenshots/$name.png" 60 || shot=$?
     "$WINE" taskkill /im "$name.exe" >/dev/null 2>&1 || true
     timeout 10 tail --pid=$pid -f /dev/null || kill $pid 2>/dev/null || true
+    [ $shot -eq 0 ] || exit 1
     echo "ran $p; screenshot: build/screenshots/$name.png"
   fi
 done

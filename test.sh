@@ -31,15 +31,15 @@ ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 
 step "fuzzing, ${fuzz_seconds}s per target"
 if [ -f build/fuzz/fuzzers.txt ]; then
-  while read -r f; do
-    [ -n "$f" ] || continue
+  # A line: the target's name, then its own libFuzzer flags and seed folders.
+  while IFS=$'\t' read -r -a fields; do
+    [ ${#fields[@]} -gt 0 ] || continue
+    f=${fields[0]}
     exe=$(find build/fuzz -type f -name "$f" -perm -u+x | head -1)
     corpus="build/fuzz/corpus/$f"
     mkdir -p "$corpus"
-    seeds=()
-    [ -d "tests/fuzz-seeds/$f" ] && seeds=("tests/fuzz-seeds/$f")
     if "$exe" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
-         "$corpus" "${seeds[@]}" </dev/null >"build/fuzz/$f.log" 2>&1; then
+         "$corpus" "${fields[@]:1}" </dev/null >"build/fuzz/$f.log" 2>&1; then
       echo "$f: $(grep -o 'Done [0-9]* runs in [0-9]* second' "build/fuzz/$f.log" | tail -1)s, no crash"
     else
       echo "$f: FAILED"; tail -40 "build/fuzz/$f.log"; status=1

@@ -23,30 +23,23 @@ class THourglass {
   THourglass& operator=(const THourglass&) = delete;
 };
 
-}  // namespace
-
-Tfrm::Tfrm(const TWindowSetup& prepareWindow, std::vector<std::wstring> args, std::wstring programFolder,
-           void (*exitAfterCommandLine)(), TResourceUpdater* updater)
-    : TForm(L"Tfrm", true, 96),
-      args_(std::move(args)),
-      programFolder_(std::move(programFolder)),
-      exitAfterCommandLine_(exitAfterCommandLine),
-      updater_(updater ? updater : &defaultUpdater_) {
-  SetHandlers(ui::BindHandlers(*this, Handlers()));
-  // The creation event runs before the window is made: a command-line run that ends the
-  // process then costs no window, no display and none of the window's system libraries,
-  // which are most of what starting the program costs.
-  std::exception_ptr failure;
-  try {
-    TntFormCreate(this);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) ui::Application.HandleException(failure);
-  MakeWindow(prepareWindow());
+std::wstring JoinedLines(const std::vector<std::wstring>& lines) {
+  std::size_t length = 0;
+  for (const std::wstring& line : lines) length += line.size() + 2;
+  std::wstring text;
+  text.reserve(length);
+  for (std::size_t i = 0; i < lines.size(); ++i) text.append(i ? L"\r\n" : L"").append(lines[i]);
+  return text;
 }
 
-void Tfrm::MakeWindow(std::int32_t pixelsPerInch) {
+}  // namespace
+
+Tfrm::Tfrm(std::int32_t pixelsPerInch, std::wstring programFolder,
+           const std::vector<std::wstring>& loggedLines, TResourceUpdater* updater)
+    : TForm(L"Tfrm", true, 96),
+      programFolder_(std::move(programFolder)),
+      updater_(updater ? updater : &defaultUpdater_) {
+  SetHandlers(ui::BindHandlers(*this, Handlers()));
   SetPixelsPerInch(pixelsPerInch);
   InitFromResource();
   Bind(L"btnBuild", btnBuild);
@@ -55,35 +48,14 @@ void Tfrm::MakeWindow(std::int32_t pixelsPerInch) {
   // A memo takes any length of text unless told otherwise; the log of a large skin
   // runs past the system's default limit.
   SendMessageW(log->Handle(), EM_SETLIMITTEXT, 0, 0);
-  // One message for the whole run rather than a few per line.
-  std::wstring logged;
-  for (std::size_t i = 0; i < pending_.size(); ++i) logged.append(i ? L"\r\n" : L"").append(pending_[i]);
-  if (!pending_.empty()) log->SetText(logged);
-  pending_.clear();
+  logged_ = loggedLines;
+  ShowLoggedLines();
   DoCreate();
-}
-
-void Tfrm::Log(const std::wstring& line) {
-  if (log)
-    log->AddLine(line);
-  else
-    pending_.push_back(line);
 }
 
 Tfrm::~Tfrm() { DestroyHandle(); }
 
-void Tfrm::TntFormCreate(ui::TObject*) {
-  // It ran before the window was made; the window's creation must not run it again.
-  if (created_) return;
-  created_ = true;
-  UsedFiles.clear();
-  if (args_.empty()) return;
-  if (args_.front() == L"/used")
-    btnUsedClick(this);
-  else
-    btnBuildClick(this);
-  if (exitAfterCommandLine_) exitAfterCommandLine_();
-}
+void Tfrm::TntFormCreate(ui::TObject*) { UsedFiles.clear(); }
 
 void Tfrm::TntFormDestroy(ui::TObject*) { UsedFiles.clear(); }
 
@@ -91,16 +63,39 @@ void Tfrm::btnBuildClick(ui::TObject*) { Build(false); }
 
 void Tfrm::btnUsedClick(ui::TObject*) {
   const THourglass hourglass;
-  RunUsedFilesMode(Context());
+  RunLogged([this] { RunUsedFilesMode(Context()); });
 }
 
-void Tfrm::Build(bool UsedMode) { builder::Build(Context(), UsedMode); }
+void Tfrm::Build(bool UsedMode) {
+  RunLogged([this, UsedMode] { builder::Build(Context(), UsedMode); });
+}
+
+void Tfrm::RunLogged(const std::function<void()>& run) {
+  struct TShowAtEnd {
+    Tfrm& form;
+    ~TShowAtEnd() { form.ShowLoggedLines(); }
+  } showAtEnd{*this};
+  run();
+}
+
+void Tfrm::ShowLoggedLines() {
+  // Each change of a memo's text costs about as much as laying out all of it again: a
+  // run's lines go in as one change, and nothing is drawn until they are all in. The
+  // window is not drawn while a run works anyway.
+  if (logged_.empty()) return;
+  const HWND memo = log->Handle();
+  SendMessageW(memo, WM_SETREDRAW, FALSE, 0);
+  log->AddLine(JoinedLines(logged_));
+  SendMessageW(memo, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(memo, nullptr, TRUE);
+  logged_.clear();
+}
 
 TBuildContext Tfrm::Context() {
   TBuildContext context;
   context.ProgramFolder = programFolder_;
   context.TemplateModule = BuiltInTemplateModule();
-  context.Log = [this](const std::wstring& line) { Log(line); };
+  context.Log = [this](const std::wstring& line) { logged_.push_back(line); };
   context.UsedFiles = &UsedFiles;
   context.Updater = updater_;
   return context;

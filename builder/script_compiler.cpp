@@ -4,11 +4,11 @@
 #include <stdexcept>
 
 #include "builder/log_lines.h"
-#include "builder/resupdate/name_order.h"
 #include "common/file_system.h"
 #include "common/int_conversion.h"
 #include "common/text_codec.h"
 #include "common/text_file.h"
+#include "common/upper_case.h"
 
 namespace builder {
 
@@ -291,12 +291,12 @@ void TScriptCompiler::FileLine(std::wstring_view tok1, std::wstring_view tok3, b
     context_.Log(read == TSourceStatus::Outside ? OutsideFolderLine(tok3) : NotDiskFileLine(tok3));
     return;
   }
-  // Stored in capitals, the name is found under any case it is asked for in: the
-  // system's loader upper-cases the name it looks for.
+  // Stored as the system's loader upper-cases the name it looks for, the name is found
+  // under every spelling that upper-cases to it, the script's own among them.
   std::wstring resourceName;
   if (!byId) {
     context_.Log(L"resource id " + Quoted(tok1) + L" not found, write as string id !");
-    resourceName = resupdate::UpperCaseName(tok1);
+    resourceName = common::UpperCased(tok1);
   }
   const wchar_t* name =
       byId ? resupdate::ResourceIdArg(static_cast<std::uint32_t>(id)) : resourceName.c_str();

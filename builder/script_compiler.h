@@ -91,9 +91,12 @@ class TStringTable {
   std::vector<std::wstring> strings_;
 };
 
-// Where the files that scripts name are read from, shared by the scripts of a build.
+// Where the files that scripts name are read from, shared by the scripts of a build,
+// and the program's folder, inside which the modules go.
 struct TSources {
-  explicit TSources(const std::wstring& programFolder) : Files(JoinPath(programFolder, kFilesFolder)) {}
+  explicit TSources(const std::wstring& programFolder)
+      : Program(programFolder), Files(JoinPath(programFolder, kFilesFolder)) {}
+  TResolvedFolder Program;
   TResolvedFolder Files;
   TSourceReader Reader;
 };

@@ -1,6 +1,8 @@
 #include "builder/skin_build.h"
 
+#include <memory>
 #include <stdexcept>
+#include <thread>
 
 #include "builder/log_lines.h"
 #include "builder/resupdate/icon_group.h"
@@ -24,69 +26,162 @@ const wchar_t* const kUsedFilesFolder = L"UsedFiles\\";
 
 namespace {
 
-// The whole file; others may read it meanwhile but not write it.
-std::vector<std::uint8_t> ReadWholeFile(const std::wstring& path) {
-  common::File file = common::File::Open(path, common::FileAccess::Read, common::kShareRead,
-                                         common::FileCreation::OpenExisting);
-  std::uint64_t size = 0;
-  if (!file || !file.Size(size))
-    throw common::FileOpenError(path, common::SystemErrorText(common::GetLastError()));
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (!bytes.empty() && !file.ReadExact(bytes.data(), bytes.size()))
-    throw common::FileOpenError(path, common::SystemErrorText(common::GetLastError()));
-  return bytes;
+// The script's text, read as the files it names are: with one open, and only from a disk
+// file that lies inside Files. False when there is none to build, which the log then
+// says; a script that is there but cannot be read ends the build.
+bool ReadScript(const TBuildContext& context, const TResolvedFolder& files, int index, std::wstring& text) {
+  const wchar_t* const name = ScriptFiles[index];
+  TSourceReader reader;  // its own buffer, gone once the text is decoded
+  const TSourceStatus status = reader.Read(files, name);
+  switch (status) {
+    case TSourceStatus::Missing:
+      context.Log(ShortenForLog(JoinPath(context.ProgramFolder, std::wstring(kFilesFolder) + name)) +
+                  L" not found !");
+      return false;
+    case TSourceStatus::Outside:
+      context.Log(OutsideFolderLine(name));
+      return false;
+    case TSourceStatus::NotDiskFile:
+      context.Log(NotDiskFileLine(name));
+      return false;
+    case TSourceStatus::Read:
+    case TSourceStatus::Failed:
+      break;
+  }
+  context.Log(name);
+  context.UsedFiles->push_back(name);
+  if (status == TSourceStatus::Failed)
+    throw common::FileOpenError(JoinPath(files.Path(), name), common::SystemErrorText(reader.Error()));
+  text = common::DecodeRawText(reader.Bytes());
+  return true;
 }
 
-void WriteTemplateCopy(const std::wstring& outPath, std::span<const std::uint8_t> module) {
-  const auto fail = [&outPath] {
-    throw common::FileCreateError(outPath, common::SystemErrorText(common::GetLastError()));
-  };
-  if (!ForceDirectories(ExtractFilePath(outPath))) fail();
-  common::File file = common::File::Open(outPath, common::FileAccess::ReadWrite, common::kShareNone,
-                                         common::FileCreation::CreateAlways);
-  if (!file || !file.SetSize(0) || !file.Write(module.data(), module.size()) || !file.Close()) fail();
+// The system's reason for the failure just now, or a word where it gives none.
+std::wstring LastErrorText() {
+  const std::uint32_t code = common::GetLastError();
+  return code ? common::SystemErrorText(code) : L"unknown error";
 }
 
-void BuildScript(const TBuildContext& context, int index, bool usedMode, TSources& sources) {
+[[noreturn]] void ThrowNotWritten(const std::wstring& outPath) {
+  throw common::FileCreateError(outPath, LastErrorText());
+}
+
+std::wstring OutsideProgramFolderLine(const std::wstring& outPath) {
+  return L"file " + Quoted(outPath) + L" lies outside the program's folder, not written !";
+}
+
+// Starts the module's new content as a new file beside it, a copy of the template, and
+// closes it for the updater. False, with its line logged, when the module would not lie
+// inside the program's folder: its folder or the new file is reached through a link that
+// leads out. Throws FileCreateError when the new file cannot be made.
+bool BeginModule(const TBuildContext& context, const TSources& sources, const std::wstring& outPath,
+                 common::FileReplacement& module) {
+  const std::wstring folder = ExtractFilePath(outPath);
+  if (!ForceDirectories(folder)) ThrowNotWritten(outPath);
+  if (!sources.Program.Holds(TResolvedFolder(folder).FinalPath())) {
+    context.Log(OutsideProgramFolderLine(outPath));
+    return false;
+  }
+  // The name gets a new file: a link or a hard link there is replaced, never written
+  // through. The claim keeps a second build of the same module out until this one ends.
+  if (!module.Begin(outPath, common::FileReplacement::Mode::Name) || !module.Claim())
+    ThrowNotWritten(outPath);
+  common::File& output = module.Output();
+  if (!output.Write(context.TemplateModule.data(), context.TemplateModule.size()) || !output.Close())
+    ThrowNotWritten(outPath);
+  // The folder checked a moment ago may have been swapped for a link since.
+  if (!sources.Program.Holds(TResolvedFolder(module.OutputPath()).FinalPath())) {
+    context.Log(OutsideProgramFolderLine(outPath));
+    return false;
+  }
+  return true;
+}
+
+// Finished modules go to the disk and into their places on a thread of their own, one at
+// a time, while the next script builds: flushing waits for the disk, which building the
+// next module need not. The log and the errors stay those of a build that waited: lines
+// logged meanwhile are held back until the module before them is in place and follow its
+// "done!", and a module that could not be put in place ends the build there, as though
+// nothing after it had begun.
+class TModulesInPlace {
+ public:
+  explicit TModulesInPlace(TLogSink log) : log_(std::move(log)) {}
+  ~TModulesInPlace() {
+    if (worker_.joinable()) worker_.join();
+  }
+  TModulesInPlace(const TModulesInPlace&) = delete;
+  TModulesInPlace& operator=(const TModulesInPlace&) = delete;
+
+  void Log(const std::wstring& line) {
+    if (module_)
+      held_.push_back(line);
+    else
+      log_(line);
+  }
+  // The module before goes into its place first.
+  void Start(std::unique_ptr<common::FileReplacement> module, const std::wstring& outPath) {
+    Finish();
+    module_ = std::move(module);
+    outPath_ = outPath;
+    worker_ = std::thread([this] {
+      committed_ = module_->Commit(true);
+      error_ = committed_ ? 0 : common::GetLastError();
+    });
+  }
+  // Waits for the module on its way, if there is one. Throws FileCreateError when it could
+  // not be put in place; the lines held back are dropped then.
+  void Finish() {
+    if (!module_) return;
+    worker_.join();
+    const std::unique_ptr<common::FileReplacement> module =
+        std::move(module_);  // a failed one goes with its file
+    std::vector<std::wstring> held = std::move(held_);
+    held_.clear();
+    if (!committed_) {
+      common::SetLastError(error_);
+      ThrowNotWritten(outPath_);
+    }
+    log_(L"done!");
+    for (const std::wstring& line : held) log_(line);
+  }
+
+ private:
+  TLogSink log_;
+  std::unique_ptr<common::FileReplacement> module_;
+  std::wstring outPath_;
+  std::thread worker_;
+  bool committed_ = false;
+  std::uint32_t error_ = 0;
+  std::vector<std::wstring> held_;
+};
+
+void BuildScript(const TBuildContext& context, int index, bool usedMode, TSources& sources,
+                 TModulesInPlace& modules) {
   context.Log(kSeparatorLine);
-  const std::wstring scriptPath =
-      JoinPath(context.ProgramFolder, std::wstring(kFilesFolder) + ScriptFiles[index]);
-  if (!FileExists(scriptPath)) {
-    context.Log(ShortenForLog(scriptPath) + L" not found !");
-    return;
-  }
-  context.Log(ScriptFiles[index]);
-  context.UsedFiles->push_back(ScriptFiles[index]);
+  std::wstring script;
+  if (!ReadScript(context, sources.Files, index, script)) return;
+  common::TTextLines scriptLines(std::move(script));
 
+  // The old module keeps its name until the new one is complete and flushed; a module
+  // that is not finished goes with its file, whatever ends it.
   const std::wstring outPath = JoinPath(context.ProgramFolder, OutputFiles[index]);
-  WriteTemplateCopy(outPath, context.TemplateModule);
-  common::TTextLines scriptLines(common::DecodeRawText(ReadWholeFile(scriptPath)));
-
-  resupdate::TResUpdateHandle* handle = context.Updater->Begin(outPath);
+  auto module = std::make_unique<common::FileReplacement>();
+  if (!BeginModule(context, sources, outPath, *module)) return;
+  resupdate::TResUpdateHandle* handle = context.Updater->Begin(module->OutputPath());
   if (!handle) {
-    const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot open " + Quoted(outPath) + L" for update: " + common::SystemErrorText(code));
+    context.Log(L"cannot open " + Quoted(outPath) + L" for update: " + LastErrorText());
     return;
   }
-  bool linesStarted = false;
   try {
     TScriptCompiler compiler(context, handle, sources);
-    linesStarted = true;
     for (std::wstring_view line; scriptLines.Next(line);) compiler.ProcessLine(line);
     compiler.StoreStrings();
   } catch (...) {
-    // The update ends exactly once; what the earlier lines added is kept as a normal
-    // end would keep it.
-    context.Updater->End(handle, linesStarted ? usedMode : true);
+    context.Updater->End(handle, true);  // the update ends exactly once
     throw;
   }
-  if (!context.Updater->End(handle, usedMode)) {
-    const std::uint32_t code = common::GetLastError();
-    context.Log(L"cannot write " + Quoted(outPath) + L": " +
-                (code ? common::SystemErrorText(code) : L"unknown error"));
-    return;
-  }
-  context.Log(L"done!");
+  if (!context.Updater->End(handle, usedMode)) ThrowNotWritten(outPath);
+  modules.Start(std::move(module), outPath);
 }
 
 }  // namespace
@@ -114,8 +209,19 @@ void Build(const TBuildContext& Context, bool UsedMode) {
   if (!Context.UsedFiles || !Context.Updater || !Context.Log || Context.TemplateModule.empty())
     throw std::logic_error("Build needs a log, a used-files list, an updater and the template module");
   Context.UsedFiles->clear();
-  TSources sources(Context.ProgramFolder);
-  for (int index = 0; index < kScriptCount; ++index) BuildScript(Context, index, UsedMode, sources);
+  TModulesInPlace modules(Context.Log);
+  TBuildContext context = Context;
+  context.Log = [&modules](const std::wstring& line) { modules.Log(line); };
+  TSources sources(context.ProgramFolder);
+  for (int index = 0; index < kScriptCount; ++index) {
+    try {
+      BuildScript(context, index, UsedMode, sources, modules);
+    } catch (...) {
+      modules.Finish();
+      throw;
+    }
+  }
+  modules.Finish();
 }
 
 std::span<const std::uint8_t> BuiltInTemplateModule() {

@@ -44,9 +44,11 @@ struct TBuildContext {
 };
 
 // Builds every script that exists. With UsedMode every update is dropped at its end,
-// so each output is a plain template copy, and the run only fills UsedFiles. Throws
-// common::FileCreateError when an output cannot be written and common::FileOpenError
-// when a found file cannot be read; the remaining scripts are then not built.
+// so each output is a plain template copy, and the run only fills UsedFiles. Each module
+// is made as a new file beside the old one and takes its name only once complete and
+// flushed. Throws common::FileCreateError when a module cannot be written and
+// common::FileOpenError when a found file cannot be read; the module of that script
+// stays as it was, and the remaining scripts are not built.
 void Build(const TBuildContext& Context, bool UsedMode);
 
 // The template module built into the program (type "DLL", name 1); empty when missing.

@@ -151,7 +151,10 @@ TCheckedPath TFolderCache::Open(const TCheckedPath& root, std::wstring_view name
   return OpenPart(folder, name.substr(cut + 1), last);
 }
 
-TResolvedFolder::TResolvedFolder(std::wstring path) : path_(std::move(path)), opened_(OpenFolderAt(path_)) {}
+TResolvedFolder::TResolvedFolder(std::wstring path)
+    : path_(std::move(path)),
+      opened_(OpenFolderAt(path_)),
+      final_(opened_.Plain() ? opened_.FinalPath() : FinalPathAt(path_)) {}
 
 bool TResolvedFolder::Holds(std::wstring_view finalPath) const {
   const std::wstring& final = FinalPath();

@@ -131,6 +131,9 @@ std::wstring ChildName(std::wstring_view folder, std::wstring_view name);
 // Opens a folder by its path, every link and junction on the way followed: the folder a
 // user points at (the program folder, Files\) may itself be one.
 TCheckedPath OpenFolderAt(const std::wstring& path);
+// Where the file or folder a path names lies, every link and junction on the way
+// followed, without a closing separator; empty when it cannot be opened.
+std::wstring FinalPathAt(const std::wstring& path);
 // Opens one part of a name (no separator in it) in a checked folder, following no link:
 // a link there is Linked, also where the system follows links without showing them
 // (Wine and Linux links), and on such a system a part whose folder changed while it was
@@ -171,19 +174,21 @@ class TFolderCache {
 // on the way followed. Whatever is opened under it is opened from its handle.
 class TResolvedFolder {
  public:
-  // `path` ends with a separator. A folder that cannot be opened holds nothing.
+  // `path` ends with a separator. A folder that cannot be opened holds nothing; a path
+  // that names a file still tells where that file lies.
   explicit TResolvedFolder(std::wstring path);
   const std::wstring& Path() const { return path_; }
   // Whether a final path lies inside this folder.
   bool Holds(std::wstring_view finalPath) const;
   // The final path, without a closing separator; empty when unresolved.
-  const std::wstring& FinalPath() const { return opened_.FinalPath(); }
+  const std::wstring& FinalPath() const { return final_; }
   // The folder itself, held open.
   const TCheckedPath& Opened() const { return opened_; }
 
  private:
   std::wstring path_;
   TCheckedPath opened_;
+  std::wstring final_;
 };
 
 enum class TSourceStatus {

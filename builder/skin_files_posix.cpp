@@ -189,6 +189,12 @@ TCheckedPath OpenFolderAt(const std::wstring& path) {
   return TCheckedPath::Opened(node, std::move(finalPath), {}, IdOf(info), IsReadOnly(info));
 }
 
+std::wstring FinalPathAt(const std::wstring& path) {
+  const std::string native = NativePath(path);
+  const common::FileDescriptor opened(::open(native.c_str(), O_PATH | O_CLOEXEC));
+  return opened.Valid() ? FinalPathOf(opened.Get(), native) : std::wstring();
+}
+
 TCheckedPath OpenPart(const TCheckedPath& folder, std::wstring_view part, TOpenAs as) {
   if (!folder.Plain())
     return folder.Kind() == TPathKind::Missing ? folder : TCheckedPath(TPathKind::Failed, folder.Error());

@@ -362,6 +362,13 @@ TCheckedPath OpenFolderAt(const std::wstring& path) {
                               (facts.Attributes & FILE_ATTRIBUTE_READONLY) != 0);
 }
 
+std::wstring FinalPathAt(const std::wstring& path) {
+  const common::FileHandle opened(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  return opened.Valid() ? FinalPathOf(opened.Get()) : std::wstring();
+}
+
 TCheckedPath OpenPart(const TCheckedPath& folder, std::wstring_view part, TOpenAs as) {
   if (!folder.Plain())
     return folder.Kind() == TPathKind::Missing ? folder : TCheckedPath(TPathKind::Failed, folder.Error());

@@ -19,9 +19,12 @@ function(add_project_test name)
   endif()
 endfunction()
 
-# add_project_fuzzer(name SOURCES a.cpp ... LIBS lib ...): built only in the fuzz build.
+# add_project_fuzzer(name SOURCES a.cpp ... LIBS lib ... [SEEDS folder ...] [OPTIONS -flag=value ...]):
+# built only in the fuzz build. Its runs start from tests/fuzz-seeds/<name> and the SEEDS
+# folders, with the libFuzzer flags in OPTIONS; fuzzers.txt lists each with both, a line
+# of tab-separated fields, for test.sh.
 function(add_project_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS;SEEDS;OPTIONS" ${ARGN})
   if(NOT NIMBREL_FUZZ)
     return()
   endif()
@@ -29,7 +32,19 @@ function(add_project_fuzzer name)
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set_property(GLOBAL APPEND PROPERTY NIMBREL_FUZZERS ${name})
+  set(seeds)
+  if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/fuzz-seeds/${name})
+    list(APPEND seeds ${CMAKE_SOURCE_DIR}/tests/fuzz-seeds/${name})
+  endif()
+  foreach(folder IN LISTS F_SEEDS)
+    if(NOT IS_DIRECTORY ${folder})
+      message(FATAL_ERROR "${name}: no seed folder ${folder}")
+    endif()
+    list(APPEND seeds ${folder})
+  endforeach()
+  string(JOIN "\t" line ${name} ${F_OPTIONS} ${seeds})
+  set_property(GLOBAL APPEND PROPERTY NIMBREL_FUZZERS "${line}")
+  set_property(GLOBAL APPEND PROPERTY NIMBREL_FUZZER_NAMES ${name})
 endfunction()
 
 # add_project_benchmark(name SOURCES a.cpp ... LIBS lib ...): native Google Benchmark.

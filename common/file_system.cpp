@@ -12,14 +12,6 @@ std::atomic<int> g_failCountdown{-1};
 std::atomic<bool> g_failed{false};
 std::atomic<std::uint32_t> g_failCode{kErrorDiskFull};
 
-// A file open on Windows cannot be renamed over; on POSIX it can, and its holder keeps
-// its lock on the old content meanwhile.
-#ifdef _WIN32
-constexpr bool kRenamesOverOpenFiles = false;
-#else
-constexpr bool kRenamesOverOpenFiles = true;
-#endif
-
 bool IsSeparator(wchar_t c) {
 #ifdef _WIN32
   return c == L'\\' || c == L'/' || c == L':';
@@ -43,7 +35,7 @@ File& File::operator=(File&& other) noexcept {
 
 FileView::~FileView() { Unmap(); }
 FileView::FileView(FileView&& other) noexcept
-    : data_(other.data_), size_(other.size_), mapping_(other.mapping_) {
+    : data_(other.data_), size_(other.size_), mapping_(other.mapping_), read_(std::move(other.read_)) {
   other.data_ = nullptr;
   other.size_ = 0;
   other.mapping_ = 0;
@@ -54,11 +46,24 @@ FileView& FileView::operator=(FileView&& other) noexcept {
     data_ = other.data_;
     size_ = other.size_;
     mapping_ = other.mapping_;
+    read_ = std::move(other.read_);
     other.data_ = nullptr;
     other.size_ = 0;
     other.mapping_ = 0;
   }
   return *this;
+}
+
+FileView FileView::Load(File& file, std::size_t readUpTo) {
+  std::uint64_t size = 0;
+  if (!file.Size(size)) return FileView();
+  if (size == 0 || size > readUpTo) return Map(file);
+  FileView view;
+  view.read_.resize(static_cast<std::size_t>(size));
+  if (!file.Seek(0) || !file.ReadExact(view.read_.data(), view.read_.size())) return FileView();
+  view.data_ = view.read_.data();
+  view.size_ = view.read_.size();
+  return view;
 }
 
 namespace detail {
@@ -162,30 +167,36 @@ void FileReplacement::ReleaseClaim() {
   claim_ = 0;
 }
 
-bool FileReplacement::Inspect(std::wstring_view path) { return detail::InspectReplacedFile(path, target_); }
+bool FileReplacement::Inspect(std::wstring_view path, Mode mode) {
+  mode_ = mode;
+  return detail::InspectReplacedFile(path, mode, target_);
+}
 
 bool FileReplacement::Begin() {
+  RemoveLeftoverReplacements(target_.path);
   output_ = CreateBeside(target_.path, temporary_);
   if (!output_) temporary_.clear();
   return static_cast<bool>(output_);
 }
 
-bool FileReplacement::Begin(std::wstring_view path) { return Inspect(path) && Begin(); }
+bool FileReplacement::Begin(std::wstring_view path, Mode mode) { return Inspect(path, mode) && Begin(); }
 
 bool FileReplacement::Commit(bool flush, File* held) {
   if (temporary_.empty()) {
     SetLastError(kErrorInvalidHandle);
     return false;
   }
-  if (flush && !output_.Flush()) return false;
-  if (target_.exists && target_.links > 1) return CommitInPlace(flush, held);
+  if (flush && !output_) {
+    // Another writer filled the file and let it go; what it wrote goes to the disk now.
+    File written = File::Open(temporary_, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
+    if (!written || !written.Flush() || !written.Close()) return false;
+  }
+  if (flush && output_ && !output_.Flush()) return false;
+  if (mode_ == Mode::Content && target_.exists && target_.links > 1) return CommitInPlace(flush, held);
   if (!output_.Close()) return false;
   if (target_.exists && !detail::ApplyAttributes(temporary_, target_)) return false;
-  if (held && !kRenamesOverOpenFiles) held->Close();
-  if (!MoveFileReplacing(temporary_, target_.path)) return false;
+  if (!detail::MoveIntoPlace(held, temporary_, target_.path)) return false;
   temporary_.clear();
-  // Only now may others have the file: until the rename they would have read the old content.
-  if (held) held->Close();
   ReleaseClaim();
   return true;
 }
@@ -195,6 +206,7 @@ bool FileReplacement::Commit(bool flush, File* held) {
 // if the copy fails; only when even that fails does the saved copy stay behind.
 bool FileReplacement::CommitInPlace(bool flush, File* held) {
   std::uint64_t newSize = 0, oldSize = 0;
+  if (!output_) output_ = File::Open(temporary_, FileAccess::Read, kShareNone, FileCreation::OpenExisting);
   File opened;
   if (!held) opened = File::Open(target_.path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
   File& file = held ? *held : opened;
@@ -229,6 +241,47 @@ bool FileReplacement::CommitInPlace(bool flush, File* held) {
 bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t size) {
   FileReplacement replacement;
   return replacement.Begin(path) && replacement.Output().Write(bytes, size) && replacement.Commit(true);
+}
+
+namespace {
+
+// The process ids in what follows a file's name in the name of a replacement's new file:
+// one or more `.~<process id>-<n>.tmp` parts. Empty when `rest` is anything else.
+std::vector<std::uint32_t> ReplacementOwners(std::wstring_view rest) {
+  std::vector<std::uint32_t> owners;
+  auto digits = [&rest](std::uint64_t& value) {
+    std::size_t count = 0;
+    value = 0;
+    while (count < rest.size() && rest[count] >= L'0' && rest[count] <= L'9' && count < 10)
+      value = value * 10 + static_cast<std::uint64_t>(rest[count++] - L'0');
+    rest.remove_prefix(count);
+    return count > 0;
+  };
+  while (!rest.empty()) {
+    std::uint64_t process = 0, serial = 0;
+    if (!rest.starts_with(L".~")) return {};
+    rest.remove_prefix(2);
+    if (!digits(process) || process > 0xFFFFFFFF || !rest.starts_with(L"-")) return {};
+    rest.remove_prefix(1);
+    if (!digits(serial) || !rest.starts_with(L".tmp")) return {};
+    rest.remove_prefix(4);
+    owners.push_back(static_cast<std::uint32_t>(process));
+  }
+  return owners;
+}
+
+}  // namespace
+
+void RemoveLeftoverReplacements(std::wstring_view path) {
+  KeptError kept;
+  const std::wstring folder = FolderPart(path);
+  const std::wstring_view name = path.substr(folder.size());
+  if (name.empty()) return;
+  for (const std::wstring& entry : FolderEntriesStartingWith(folder, std::wstring(name) + L".~")) {
+    const std::vector<std::uint32_t> owners = ReplacementOwners(std::wstring_view(entry).substr(name.size()));
+    if (owners.empty() || std::any_of(owners.begin(), owners.end(), ProcessIsRunning)) continue;
+    RemoveFileNoOneHolds(folder + entry);
+  }
 }
 
 std::wstring FolderPart(std::wstring_view path) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace common {
 
@@ -86,7 +87,8 @@ class File {
   std::intptr_t handle_ = -1;
 };
 
-// A read-only view of a whole file, valid while the object lives.
+// A read-only view of a whole file, valid while the object lives: the file mapped, or a
+// small one read into memory.
 class FileView {
  public:
   FileView() = default;
@@ -98,6 +100,9 @@ class FileView {
 
   // Maps the whole file; an empty file cannot be mapped (kErrorFileInvalid).
   static FileView Map(const File& file);
+  // Reads a file of up to `readUpTo` bytes from its start (mapping it costs more system
+  // calls than reading it), maps a larger one.
+  static FileView Load(File& file, std::size_t readUpTo);
 
   explicit operator bool() const { return data_ != nullptr; }
   const std::uint8_t* data() const { return data_; }
@@ -108,6 +113,7 @@ class FileView {
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   [[maybe_unused]] std::intptr_t mapping_ = 0;  // the mapping object where the system has one
+  std::vector<std::uint8_t> read_;              // the bytes of a file that was read, not mapped
 };
 
 // The folder for temporary files, ending in a separator; empty when the system names none.
@@ -115,34 +121,54 @@ std::wstring TempFolder();
 // The folder part of a path, up to and including its last separator; empty for a bare name.
 std::wstring FolderPart(std::wstring_view path);
 bool RemoveFile(std::wstring_view path);
+// Removes a file unless someone holds it open; false (kErrorSharingViolation) when held.
+bool RemoveFileNoOneHolds(std::wstring_view path);
+// The names of the entries of a folder that begin with `prefix` (without case on
+// Windows, whose file system ignores it); none when the folder cannot be read.
+std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, std::wstring_view prefix);
+// Whether a process of this id runs now (of this system: a Windows process under Wine).
+bool ProcessIsRunning(std::uint32_t processId);
 // Renames `from` to `to`, replacing `to` when it exists; `to` keeps no trace of a failure.
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to);
 
-// Replaces the content of a file so that it is never half-written: the new content goes
-// to a new file beside it, and only once that is complete does it take the old content's
-// place. The file keeps its attributes (permissions, read-only and hidden flags); through
-// a symbolic link, the file the link points to is replaced and the link stays; a file
-// with more than one hard link gets the new content under all its names (its content is
-// then copied over in place, and the old content put back should that fail).
+// Replaces a file so that it is never half-written: the new content goes to a new file
+// beside it, and only once that is complete does it take the old content's place. The
+// file keeps its attributes (permissions, hidden flag). A read-only file is not replaced.
+//
+// Two modes say what is replaced. Mode::Content (the default) replaces the content of the
+// file the name leads to: through a symbolic link, the file the link points to is
+// replaced and the link stays; a file with more than one hard link gets the new content
+// under all its names (its content is then copied over in place, and the old content put
+// back should that fail). Mode::Name gives the name itself a new file: a symbolic link or
+// a hard link found there is never written through, only that directory entry changes.
 //
 //   FileReplacement r;
 //   if (r.Begin(path) && Write(r.Output()) && r.Commit(true)) ...   // else `path` is as it was
+//
+// Another writer may fill the new file instead: close Output(), let it rewrite the file
+// at OutputPath() (through a FileReplacement of its own, say), then Commit flushes what is
+// there and puts it in place.
 class FileReplacement {
  public:
+  enum class Mode { Content, Name };
+
   FileReplacement() = default;
   ~FileReplacement();  // an output that was not committed is deleted
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   // Finds out which file `path` names now, so that the replacement reaches that file
-  // whatever the current folder is later. The path need not exist yet.
-  bool Inspect(std::wstring_view path);
-  // The inspected file's name: a link resolved, the name made absolute.
+  // whatever the current folder is later. The path need not exist yet; an existing file
+  // that is read-only (the read-only attribute, or no write permission for its owner) is
+  // refused with kErrorAccessDenied, also where the process could write it anyway.
+  bool Inspect(std::wstring_view path, Mode mode = Mode::Content);
+  // The inspected file's name, made absolute; in Mode::Content with a link resolved.
   const std::wstring& TargetPath() const { return target_.path; }
-  // Creates the new content's file beside the inspected one.
+  // Creates the new content's file beside the inspected one, after removing what earlier
+  // replacements of it left behind when their process ended (RemoveLeftoverReplacements).
   bool Begin();
   // Inspect and Begin.
-  bool Begin(std::wstring_view path);
+  bool Begin(std::wstring_view path, Mode mode = Mode::Content);
   // Keeps every other claim of the inspected file out, in this process or another, until
   // this replacement is committed or dropped; false (kErrorSharingViolation) while
   // another holds one. It covers the moment before the rename in which Commit must close
@@ -151,6 +177,8 @@ class FileReplacement {
   // held without sharing keeps everyone out at all other times.
   bool Claim();
   File& Output() { return output_; }
+  // The new content's file, from Begin until Commit or the end of the replacement.
+  const std::wstring& OutputPath() const { return temporary_; }
   // Makes the completed output the file's content; with `flush`, only once it is on the
   // disk. `held` is the caller's own handle on the file, if it has one: opened without
   // sharing, it keeps others out until the new content is in place and is closed by then
@@ -174,10 +202,17 @@ class FileReplacement {
   void ReleaseClaim();
 
   Target target_;
+  Mode mode_ = Mode::Content;
   std::wstring temporary_;
   File output_;
   std::intptr_t claim_ = 0;  // the system's lock object, where the system needs one
 };
+
+// Removes, beside the file `path` names, the new-content files that replacements of that
+// name left when their process ended before Commit: `<file name>.~<process id>-<n>.tmp`,
+// also with further `.~<process id>-<n>.tmp` parts (a replacement of such a file), of
+// which no process named runs any more and which no one holds open. Nothing else.
+void RemoveLeftoverReplacements(std::wstring_view path);
 
 // FileReplacement with the given bytes, flushed to the disk.
 bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t size);
@@ -200,9 +235,13 @@ bool InjectedFailure();
 bool MappableSize(const File& file, std::size_t& size);
 // FileReplacement's system parts: what the file to replace is; giving a new file its
 // attributes; deleting a temporary file whatever its attributes.
-bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target);
+bool InspectReplacedFile(std::wstring_view path, FileReplacement::Mode mode, FileReplacement::Target& target);
 bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& target);
 bool RemoveTemporary(const std::wstring& path);
+// Closes `held` (if given) and renames `from` to `to` in the order the system needs: where
+// an open file cannot be renamed over, the close comes first, and no inspection of the
+// file by another replacement may fall between the close and the rename.
+bool MoveIntoPlace(File* held, const std::wstring& from, const std::wstring& to);
 // FileReplacement's claim: a lock named after the file, or nothing where an open file
 // can be renamed over (0 then stands for a claim that holds).
 bool ClaimFile(const std::wstring& path, std::intptr_t& claim);

@@ -1,6 +1,8 @@
 // POSIX files behind the Windows-style seam: UTF-8 paths, errno mapped to Win32 codes,
 // share modes as advisory locks.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -65,6 +67,14 @@ std::string NativePath(std::wstring_view path) {
   for (char& c : out)
     if (c == '\\') c = '/';
   return out;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  if (!path.empty() && path[0] == '/') return path;
+  std::string cwd(4096, '\0');
+  if (!::getcwd(cwd.data(), cwd.size())) return path;
+  cwd.resize(std::strlen(cwd.c_str()));
+  return cwd + "/" + path;
 }
 
 }  // namespace
@@ -212,7 +222,8 @@ FileView FileView::Map(const File& file) {
 }
 
 void FileView::Unmap() {
-  if (data_ != nullptr) munmap(const_cast<std::uint8_t*>(data_), size_);
+  if (data_ != nullptr && read_.empty()) munmap(const_cast<std::uint8_t*>(data_), size_);
+  read_ = {};
   data_ = nullptr;
   size_ = 0;
 }
@@ -229,6 +240,31 @@ bool RemoveFile(std::wstring_view path) {
   return true;
 }
 
+bool RemoveFileNoOneHolds(std::wstring_view path) {
+  // Whoever uses the file holds a lock on it (see File::Open); taking one shows there is none.
+  File file = File::Open(path, FileAccess::Read, kShareNone, FileCreation::OpenExisting);
+  return file && RemoveFile(path);
+}
+
+std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, std::wstring_view prefix) {
+  std::vector<std::wstring> names;
+  const std::string native = folder.empty() ? std::string(".") : NativePath(folder);
+  const std::string start = WideToUtf8(prefix);
+  DIR* dir = ::opendir(native.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.starts_with(start)) names.push_back(Utf8ToWide(name));
+  }
+  ::closedir(dir);
+  return names;
+}
+
+bool ProcessIsRunning(std::uint32_t processId) {
+  if (processId == 0 || processId > static_cast<std::uint32_t>(INT_MAX)) return false;
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
   if (detail::InjectedFailure()) return false;
   const std::string source = NativePath(from);
@@ -242,17 +278,26 @@ bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
 
 namespace detail {
 
-bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target) {
+bool InspectReplacedFile(std::wstring_view path, FileReplacement::Mode mode,
+                         FileReplacement::Target& target) {
   const std::string native = NativePath(path);
   target = {};
   struct stat st {};
   if (::stat(native.c_str(), &st) != 0) {
     // A file yet to be made; creating it will tell whether that is possible.
-    target.path = Utf8ToWide(native);
+    target.path = Utf8ToWide(AbsolutePath(native));
     return true;
   }
+  // Refused whoever runs this: a privileged process could write it anyway.
+  if ((st.st_mode & S_IWUSR) == 0) {
+    SetLastError(kErrorAccessDenied);
+    return false;
+  }
   char resolved[PATH_MAX];
-  target.path = Utf8ToWide(::realpath(native.c_str(), resolved) ? resolved : native.c_str());
+  if (mode == FileReplacement::Mode::Name)
+    target.path = Utf8ToWide(AbsolutePath(native));
+  else
+    target.path = Utf8ToWide(::realpath(native.c_str(), resolved) ? resolved : native.c_str());
   target.exists = true;
   target.links = static_cast<std::uint32_t>(st.st_nlink);
   target.attributes = st.st_mode & 07777;
@@ -270,6 +315,14 @@ bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& ta
 }
 
 bool RemoveTemporary(const std::wstring& path) { return RemoveFile(path); }
+
+// A file open elsewhere can be renamed over, and the held lock lasts until the new file
+// is in place.
+bool MoveIntoPlace(File* held, const std::wstring& from, const std::wstring& to) {
+  if (!MoveFileReplacing(from, to)) return false;
+  if (held) held->Close();
+  return true;
+}
 
 // The held file's own lock lasts until the rename: there is no moment to cover.
 bool ClaimFile(const std::wstring&, std::intptr_t& claim) {

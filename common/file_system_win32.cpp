@@ -3,6 +3,7 @@
 #include <string>
 
 #include "file_system.h"
+#include "owned_handle.h"
 #include "text_file.h"
 
 namespace common {
@@ -15,6 +16,36 @@ std::wstring Terminated(std::wstring_view path) { return std::wstring(path); }
 
 // ReadFile and WriteFile take 32-bit counts.
 constexpr std::size_t kMaxChunk = 1u << 30;
+
+// The system refuses to rename over a file that anyone holds open, even only to read its
+// attributes (so Wine does, whatever the share mode). A replacement that merely looks at
+// a file, as a Begin that will be refused does, would make another's rename over that
+// file fail. So looking and the close-and-rename take turns, through one lock that every
+// process shares; each turn lasts a few system calls.
+class InspectionTurn {
+ public:
+  InspectionTurn() {
+    static const HANDLE lock = CreateMutexW(nullptr, FALSE, L"Local\\FileReplacementInspections");
+    if (lock == nullptr) return;
+    // A holder that ended in its turn leaves the lock abandoned, which hands it on.
+    const DWORD waited = WaitForSingleObject(lock, kLongestWaitMs);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) held_ = lock;
+    timedOut_ = waited == WAIT_TIMEOUT;
+  }
+  ~InspectionTurn() {
+    if (held_ != nullptr) ReleaseMutex(held_);
+  }
+  InspectionTurn(const InspectionTurn&) = delete;
+  InspectionTurn& operator=(const InspectionTurn&) = delete;
+
+  // False only when another kept the lock for longer than any turn takes.
+  bool Taken() const { return !timedOut_; }
+
+ private:
+  static constexpr DWORD kLongestWaitMs = 10000;
+  HANDLE held_ = nullptr;
+  bool timedOut_ = false;
+};
 
 }  // namespace
 
@@ -128,7 +159,8 @@ FileView FileView::Map(const File& file) {
 }
 
 void FileView::Unmap() {
-  if (data_ != nullptr) UnmapViewOfFile(data_);
+  if (data_ != nullptr && read_.empty()) UnmapViewOfFile(data_);
+  read_ = {};
   if (mapping_ != 0) CloseHandle(AsHandle(mapping_));
   data_ = nullptr;
   size_ = 0;
@@ -147,6 +179,39 @@ std::wstring TempFolder() {
 
 bool RemoveFile(std::wstring_view path) { return DeleteFileW(Terminated(path).c_str()) != 0; }
 
+bool RemoveFileNoOneHolds(std::wstring_view path) {
+  // Deleting needs every holder to share deletion, which no user of these files does.
+  return DeleteFileW(Terminated(path).c_str()) != 0;
+}
+
+std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, std::wstring_view prefix) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const std::wstring pattern = std::wstring(folder) + std::wstring(prefix) + L"*";
+  HANDLE search =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  const int length = static_cast<int>(prefix.size());
+  do {
+    // The pattern also matches short names; the long one must begin with the prefix.
+    const std::wstring_view name(found.cFileName);
+    if (name.size() >= prefix.size() &&
+        CompareStringOrdinal(name.data(), length, prefix.data(), length, TRUE) == CSTR_EQUAL)
+      names.emplace_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+bool ProcessIsRunning(std::uint32_t processId) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  // A process this one may not look at runs all the same.
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
   if (detail::InjectedFailure()) return false;
   return MoveFileExW(Terminated(from).c_str(), Terminated(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
@@ -158,48 +223,69 @@ namespace detail {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-bool InspectReplacedFile(std::wstring_view path, FileReplacement::Target& target) {
+bool InspectReplacedFile(std::wstring_view path, FileReplacement::Mode mode,
+                         FileReplacement::Target& target) {
   target = {};
   target.path = FullFileName(Terminated(path));
+  InspectionTurn turn;
+  if (!turn.Taken()) {
+    ::SetLastError(ERROR_SHARING_VIOLATION);
+    return false;
+  }
   // Reading attributes needs no share with whoever holds the file open.
-  HANDLE h = CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  FileHandle file(CreateFileW(target.path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   // A file yet to be made; creating it will tell whether that is possible.
-  if (h == INVALID_HANDLE_VALUE) return true;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!GetFileInformationByHandle(h, &info)) {
-    const DWORD error = ::GetLastError();
-    CloseHandle(h);
-    ::SetLastError(error);
+  if (!file.Valid()) return true;
+  // The two queries that tell only these (the one that tells all asks for the volume too,
+  // which under Wine costs more than everything else here).
+  FILE_BASIC_INFO basic{};
+  FILE_STANDARD_INFO standard{};
+  if (!GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof basic) ||
+      !GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof standard))
+    return false;
+  // Refused whoever runs this: Wine run as root writes read-only files.
+  if (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   target.exists = true;
-  target.links = info.nNumberOfLinks;
-  target.attributes = info.dwFileAttributes;
-  // Where the content lives, links followed.
-  const DWORD needed = GetFinalPathNameByHandleW(h, nullptr, 0, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (needed > 0) {
-    std::wstring resolved(needed, L'\0');
+  target.links = standard.NumberOfLinks;
+  target.attributes = basic.FileAttributes;
+  if (mode == FileReplacement::Mode::Name) return true;
+  // Where the content lives, links followed; most names fit the first try.
+  std::wstring resolved(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
     const DWORD length =
-        GetFinalPathNameByHandleW(h, resolved.data(), needed, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length > 0 && length < needed) {
+        GetFinalPathNameByHandleW(file.Get(), resolved.data(), static_cast<DWORD>(resolved.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) break;
+    if (length < resolved.size()) {
       resolved.resize(length);
       target.path = resolved;
+      break;
     }
+    resolved.resize(length);  // the size needed, terminator included
   }
-  CloseHandle(h);
   return true;
 }
 
 bool ApplyAttributes(const std::wstring& path, const FileReplacement::Target& target) {
   const DWORD attributes = target.attributes & kKeptAttributes;
+  if (attributes == FILE_ATTRIBUTE_ARCHIVE) return true;  // what a new file has already
   return SetFileAttributesW(path.c_str(), attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL) != 0;
 }
 
 bool RemoveTemporary(const std::wstring& path) {
   SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
   return DeleteFileW(path.c_str()) != 0;
+}
+
+bool MoveIntoPlace(File* held, const std::wstring& from, const std::wstring& to) {
+  InspectionTurn turn;
+  if (held) held->Close();
+  return MoveFileReplacing(from, to);
 }
 
 // One count to take, in a semaphore named after the file: unlike a mutex it belongs to no

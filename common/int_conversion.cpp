@@ -1,14 +1,13 @@
 #include "int_conversion.h"
 
+#include "common/digits.h"
+
 namespace common {
 namespace {
 
 template <typename Char>
 int DigitValue(Char c, int base) {
-  int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  const int v = HexValue(c);
   return v < base ? v : -1;
 }
 

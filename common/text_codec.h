@@ -23,6 +23,9 @@ bool SetAnsiCodePage(unsigned codePage);
 std::string WideToAnsi(std::wstring_view text);
 // ANSI code page to UTF-16.
 std::wstring AnsiToWide(std::string_view text);
+// The same for a code page named, whatever the system's: the Windows backend asks the
+// system; the POSIX one knows 1252 and 1251 (std::invalid_argument for any other).
+std::wstring CodePageToWide(std::string_view text, unsigned codePage);
 
 // UTF-16 <-> UTF-8. Malformed input becomes U+FFFD rather than failing.
 std::string WideToUtf8(std::wstring_view text);

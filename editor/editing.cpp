@@ -4,8 +4,6 @@
 // button's enabled state is the layout's modified state.
 #include <windows.h>
 
-#include <stdexcept>
-
 #include "editor/main_form.h"
 
 namespace editor {
@@ -34,32 +32,14 @@ void ReadCoords(layout::TObjectCoords& c, const ui::TCheckBox& leftPercent, cons
 void TNimbrelEditorForm::ApplyObjectProps() {
   if (FUpdating || !FObjects) return;
   FObjects->ShowDelimiter = cbShowDelim->Checked();
-  if (lbObjects->ItemIndex() != -1) {
-    try {
-      layout::TDisplayObjectsInternal& view = *FObjects->CurrentView;
-      layout::TDisplayObject& o = view.GetItem(lbObjects->ItemIndex());
-      // The entry height belongs to the view: a lock on the object does not keep it.
-      view.Height = udContactHeight->Position();
-      if (o.Locked) {
-        FillObjectList(IsCompactView());  // shows the stored values again
-      } else {
-        const bool editable = !cbFixed->Checked();
-        tsCoords->SetEnabled(editable);
-        tsPushBounds->SetEnabled(editable);
-        gbBools->SetEnabled(editable);
-        o.Visible = cbVisible->Checked();
-        o.PushBounds = cbPushBoundaries->Checked();
-        o.IgnorePushBounds = cbIgnorePushedBoundaries->Checked();
-        o.MultiLine = cbMultLine->Checked();
-        ReadCoords(o.Coords, *cbLeftRelative, *cbOffsetFromLeft, *cbTopRelative, *cbOffsetFromTop,
-                   *cbWidthRelative, *cbHeightRelative, *udLeft, *udTop, *udWidth, *udHeight);
-        ReadCoords(o.PushArea, *cbPushRelative, *cbPushOffsetFromLeft, *cbPushTopRelative,
-                   *cbPushOffsetFromTop, *cbPushWidthRelative, *cbPushHeightRelative, *udPushLeft, *udPushTop,
-                   *udPushWidth, *udPushHeight);
-        o.Bounds = {};  // the next paint stores where the object is drawn now
-      }
-    } catch (const std::exception&) {
-      // A selection the view no longer holds writes nothing; the refresh below still runs.
+  // Nothing is written for a selection the view no longer holds.
+  if (layout::TDisplayObject* const selected = SelectedObject()) {
+    if (selected != FShownObject) {
+      // The panel still shows another object (the selection moved under it): it shows
+      // the selected one now, and neither object takes the other's values.
+      ShowObjectProps();
+    } else {
+      WritePanel(*selected);
     }
   }
   tbSave->SetEnabled(true);
@@ -68,14 +48,37 @@ void TNimbrelEditorForm::ApplyObjectProps() {
   UpdateWindow(pcCoords->Handle());
 }
 
+void TNimbrelEditorForm::WritePanel(layout::TDisplayObject& o) {
+  // The entry height belongs to the view: a lock on the object does not keep it.
+  FObjects->CurrentView->Height = udContactHeight->Position();
+  if (o.Locked) {
+    FillObjectList(IsCompactView());  // shows the stored values again
+    return;
+  }
+  const bool editable = !cbFixed->Checked();
+  tsCoords->SetEnabled(editable);
+  tsPushBounds->SetEnabled(editable);
+  gbBools->SetEnabled(editable);
+  o.Visible = cbVisible->Checked();
+  o.PushBounds = cbPushBoundaries->Checked();
+  o.IgnorePushBounds = cbIgnorePushedBoundaries->Checked();
+  o.MultiLine = cbMultLine->Checked();
+  ReadCoords(o.Coords, *cbLeftRelative, *cbOffsetFromLeft, *cbTopRelative, *cbOffsetFromTop, *cbWidthRelative,
+             *cbHeightRelative, *udLeft, *udTop, *udWidth, *udHeight);
+  ReadCoords(o.PushArea, *cbPushRelative, *cbPushOffsetFromLeft, *cbPushTopRelative, *cbPushOffsetFromTop,
+             *cbPushWidthRelative, *cbPushHeightRelative, *udPushLeft, *udPushTop, *udPushWidth,
+             *udPushHeight);
+  o.Bounds = {};  // the next paint stores where the object is drawn now
+}
+
 void TNimbrelEditorForm::leContactHeightChange(ui::TObject*) { ApplyObjectProps(); }
 
 void TNimbrelEditorForm::cbShowDelimClick(ui::TObject*) { ApplyObjectProps(); }
 
 void TNimbrelEditorForm::chFullFixedClick(ui::TObject*) {
-  const int selected = lbObjects->ItemIndex();
-  if (!FObjects || selected < 0 || selected >= FObjects->Count()) return;
-  FObjects->GetItem(selected).Locked = cbFixed->Checked();
+  layout::TDisplayObject* const selected = SelectedObject();
+  if (!selected) return;
+  selected->Locked = cbFixed->Checked();
   ApplyObjectProps();
 }
 
@@ -99,26 +102,21 @@ void TNimbrelEditorForm::cbVisibleClick(ui::TObject* Sender) {
   leContactHeightChange(Sender);
 }
 
-void TNimbrelEditorForm::tbMoveUpClick(ui::TObject*) {
-  const int i = lbObjects->ItemIndex();
-  if (FObjects && lbObjects->Count() > 0 && i > 0 && i < FObjects->Count()) {
-    FObjects->CurrentView->Exchange(i, i - 1);
-    lbObjects->ExchangeItems(i, i - 1);
+void TNimbrelEditorForm::MoveSelectedObject(int By) {
+  const int from = lbObjects->ItemIndex(), to = from + By;
+  if (FObjects && from >= 0 && to >= 0 && from < FObjects->Count() && to < FObjects->Count()) {
+    FObjects->CurrentView->Exchange(from, to);
+    // The selection moves with the object, which the panel goes on showing; only the two
+    // rows are drawn again.
+    lbObjects->ExchangeItems(from, to);
     tbSave->SetEnabled(true);
   }
-  FillObjectList(IsCompactView());
   RepaintPreview();
 }
 
-void TNimbrelEditorForm::tbMoveDownClick(ui::TObject*) {
-  const int i = lbObjects->ItemIndex();
-  if (FObjects && lbObjects->Count() > 0 && i >= 0 && i < FObjects->Count() - 1) {
-    FObjects->CurrentView->Exchange(i, i + 1);
-    lbObjects->ExchangeItems(i, i + 1);
-    tbSave->SetEnabled(true);
-  }
-  RepaintPreview();
-}
+void TNimbrelEditorForm::tbMoveUpClick(ui::TObject*) { MoveSelectedObject(-1); }
+
+void TNimbrelEditorForm::tbMoveDownClick(ui::TObject*) { MoveSelectedObject(1); }
 
 void TNimbrelEditorForm::tbFullCopyClick(ui::TObject*) {
   if (!FObjects) return;

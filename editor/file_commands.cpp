@@ -54,6 +54,18 @@ TDrop ReadDrop(HDROP drop) {
   return result;
 }
 
+// The picture module a file command loads is released unless the command kept it.
+class TNewGraphModuleScope {
+ public:
+  explicit TNewGraphModuleScope(TNimbrelEditorForm& form) : form_(form) {}
+  ~TNewGraphModuleScope() { form_.DropNewGraphModule(); }
+  TNewGraphModuleScope(const TNewGraphModuleScope&) = delete;
+  TNewGraphModuleScope& operator=(const TNewGraphModuleScope&) = delete;
+
+ private:
+  TNimbrelEditorForm& form_;
+};
+
 // What the user is told when the picture module did not load.
 std::wstring GraphModuleMessage(std::int16_t result) {
   if (result == kGraphModulePathTooLong) return L"Sorry, the path of graph.dll is too long for the system";
@@ -93,6 +105,9 @@ bool TNimbrelEditorForm::TestSaveFile() {
 bool TNimbrelEditorForm::OpenFile(const std::wstring& FileName) {
   if (!TestSaveFile()) return false;
   const std::wstring folder = LayoutFolder(FileName);
+  // The new folder's pictures replace the open layout's only with the new layout: until
+  // it is read, the preview draws the open one as it was.
+  const TNewGraphModuleScope newModule(*this);
   if (const std::int16_t result = OpenGraphModule(folder + std::wstring(kGraphModuleName));
       result != kGraphModuleLoaded) {
     TellUser(GraphModuleMessage(result));
@@ -102,6 +117,7 @@ bool TNimbrelEditorForm::OpenFile(const std::wstring& FileName) {
   // layout, its name and its modified state as they were.
   auto loaded = std::make_unique<layout::TDisplayObjects>();
   loaded->LoadFromFile(FileName);
+  KeepNewGraphModule();
   FObjects = std::move(loaded);
   if (lbObjects->Count() > 0) lbObjects->SetItemIndex(0);
   pcConfigsChange(this);
@@ -149,6 +165,7 @@ void TNimbrelEditorForm::tbNewClick(ui::TObject*) {
   if (!TestSaveFile()) return;
   const std::wstring folder = LayoutFolder(*name);
   const std::wstring graph = folder + std::wstring(kGraphModuleName);
+  const TNewGraphModuleScope newModule(*this);  // kept only with the new layout
   if (!IsExistingFile(graph)) {
     TellUser(GraphModuleMessage(kGraphModuleMissing));
     return;
@@ -162,12 +179,13 @@ void TNimbrelEditorForm::tbNewClick(ui::TObject*) {
     TellUser(L"Sorry, Can't find tincala.ini");
     return;
   }
-  LoadSkinColors(colors);
-  FFileName = *name;
-  SetCaption(WindowCaption(ui::Application.EffectiveTitle(), FFileName));
   auto created = std::make_unique<layout::TDisplayObjects>();
   created->FCompactViewProps->LoadDefaults();
   created->FFullViewProps->LoadDefaults();
+  KeepNewGraphModule();
+  LoadSkinColors(colors);
+  FFileName = *name;
+  SetCaption(WindowCaption(ui::Application.EffectiveTitle(), FFileName));
   FObjects = std::move(created);
   FillObjectList(IsCompactView());
   RepaintPreview();

@@ -60,6 +60,7 @@ TNimbrelEditorForm::TNimbrelEditorForm(std::int32_t pixelsPerInch)
     SetHandlers(ui::BindHandlers(*this, Handlers()));
     InitFromResource();
     BindControls();
+    lbObjects->OnClick = [this](ui::TObject* list) { lbObjectsClick(list); };
     SetMessageHandler(WM_DROPFILES, [this](WPARAM drop, LPARAM) {
       WMDropFiles(reinterpret_cast<HDROP>(drop));
       return LRESULT{0};
@@ -193,19 +194,5 @@ void TNimbrelEditorForm::FormResize(ui::TObject*) {
 }
 
 void TNimbrelEditorForm::FormDestroy(ui::TObject*) { FObjects.reset(); }
-
-// Stand-ins until the part that owns each group fills it in.
-
-// --- The preview ---------------------------------------------------------------------
-// In skin_module.cpp, object_painting.cpp and preview_frame.cpp.
-// --- end of the preview --------------------------------------------------------------
-
-// --- The object list, editing and the file commands ----------------------------------
-// In object_list.cpp, editing.cpp and file_commands.cpp.
-// --- end of the object list, editing and the file commands ---------------------------
-
-// --- The preview mouse ---------------------------------------------------------------
-// In preview_mouse_form.cpp.
-// --- end of the preview mouse --------------------------------------------------------
 
 }  // namespace editor

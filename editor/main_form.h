@@ -17,6 +17,7 @@
 #include "editor/object_rows.h"
 #include "editor/preview_mouse.h"
 #include "editor/skin_colors.h"
+#include "editor/skin_module.h"
 #include "layout/display_objects.h"
 #include "ui/controls.h"
 #include "ui/form.h"
@@ -128,6 +129,12 @@ class TNimbrelEditorForm : public ui::TForm {
   void RepaintPreview();
   // kGraphModuleLoaded, kGraphModuleMissing or kGraphModulePathTooLong (skin_module.h).
   std::int16_t LoadGraphModule(const std::wstring& FileName);
+  // LoadGraphModule for the file commands: the module is loaded beside the one the
+  // preview draws with, and takes its place only through KeepNewGraphModule, once the
+  // layout it belongs to is open; DropNewGraphModule releases it.
+  std::int16_t LoadNewGraphModule(const std::wstring& FileName);
+  void KeepNewGraphModule();
+  void DropNewGraphModule();
   void LoadSkinColors(const std::wstring& FileName);
   // Fills Picture with the module's picture Id (or the fallback picture); leaves it as it
   // was when no module is loaded.
@@ -204,6 +211,8 @@ class TNimbrelEditorForm : public ui::TForm {
   void lbObjectsMouseMove(ui::TObject* Sender, ui::TShiftState Shift, int X, int Y);
   void lbObjectsKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
   void lbObjectsKeyUp(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift);
+  // The list has moved its selection itself (a navigation key, the end of a press).
+  void lbObjectsClick(ui::TObject* Sender);
   void tbMoveUpClick(ui::TObject* Sender);
   void tbMoveDownClick(ui::TObject* Sender);
   void chFullFixedClick(ui::TObject* Sender);
@@ -235,9 +244,9 @@ class TNimbrelEditorForm : public ui::TForm {
   std::function<std::optional<std::wstring>(bool save)> ChooseFileName = [this](bool save) {
     return ShowFileDialog(save);
   };
-  // LoadGraphModule: kGraphModuleLoaded (0) when the module is loaded and signed.
+  // LoadNewGraphModule: kGraphModuleLoaded (0) when the module is loaded and signed.
   std::function<std::int16_t(const std::wstring& fileName)> OpenGraphModule =
-      [this](const std::wstring& fileName) { return LoadGraphModule(fileName); };
+      [this](const std::wstring& fileName) { return LoadNewGraphModule(fileName); };
   // The defaults of the seams above.
   int ShowQuestion(const std::wstring& text, UINT buttons);
   static void ShowPlain(const std::wstring& text);
@@ -265,7 +274,19 @@ class TNimbrelEditorForm : public ui::TForm {
   bool FBlinkOn = false;
 
  private:
+  TDataModule FNewGraphModule;  // loaded by a file command, not yet kept
   void BindControls();
+  // The object at the list's selection, or none when nothing is selected or the view
+  // no longer holds that position.
+  layout::TDisplayObject* SelectedObject();
+  // The object the property panel shows, set whenever the panel is filled. The panel is
+  // written only into this object: one it was not filled from keeps its values.
+  const layout::TDisplayObject* FShownObject = nullptr;
+  // Writes the panel into O, the object it shows (for a locked O only the view's entry
+  // height, and the panel shows O's stored values again).
+  void WritePanel(layout::TDisplayObject& O);
+  // Moves the selected object By positions within its view, the selection with it.
+  void MoveSelectedObject(int By);
 };
 
 // The one main window while it exists.

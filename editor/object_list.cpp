@@ -91,6 +91,7 @@ void TNimbrelEditorForm::FillObjectList(bool Compact) {
     FObjects->SetCurrentView(Compact ? FObjects->FCompactViewProps.get() : FObjects->FFullViewProps.get());
     // The rows hold nothing of their own, so the list is given their number at once.
     lbObjects->Clear();
+    FShownObject = nullptr;  // until the panel is filled again below
     lbObjects->SetCount(FObjects->Count());
     FDrawnRows.clear();  // every row is drawn again
     if (lbObjects->Count() > 0)
@@ -100,12 +101,21 @@ void TNimbrelEditorForm::FillObjectList(bool Compact) {
   ShowObjectProps();
 }
 
-void TNimbrelEditorForm::ShowObjectProps() {
+layout::TDisplayObject* TNimbrelEditorForm::SelectedObject() {
   const int selected = lbObjects->ItemIndex();
-  if (selected < 0 || !FObjects || selected >= FObjects->Count()) return;
+  if (!FObjects || selected < 0 || selected >= FObjects->Count()) return nullptr;
+  return &FObjects->GetItem(selected);
+}
+
+void TNimbrelEditorForm::ShowObjectProps() {
+  layout::TDisplayObject* const shown = SelectedObject();
+  if (!shown) return;
   TUpdatingScope updating(FUpdating, true);
-  layout::TDisplayObjectsInternal& view = *FObjects->CurrentView;
-  layout::TDisplayObject& o = view.GetItem(selected);
+  // Before the controls: the Visible box's handler may apply the panel into this object
+  // while it is being filled.
+  FShownObject = shown;
+  const layout::TDisplayObjectsInternal& view = *FObjects->CurrentView;
+  const layout::TDisplayObject& o = *shown;
   const layout::TObjectCoords& c = o.Coords;
   const layout::TObjectCoords& push = o.PushArea;
 
@@ -239,8 +249,11 @@ void TNimbrelEditorForm::lbObjectsMouseMove(ui::TObject*, ui::TShiftState Shift,
   }
 }
 
-void TNimbrelEditorForm::lbObjectsKeyDown(ui::TObject*, std::uint16_t& Key, ui::TShiftState Shift) {
+void TNimbrelEditorForm::lbObjectsKeyDown(ui::TObject* Sender, std::uint16_t& Key, ui::TShiftState Shift) {
   if (Shift.Empty() && Key >= '1' && Key <= '5') {
+    // A press dragged along the list moves its selection without a word: the keys act
+    // on the object selected, shown first.
+    lbObjectsClick(Sender);
     ui::TCheckBox* boxes[kFlagCellCount] = {cbVisible, cbPushBoundaries, cbIgnorePushedBoundaries, cbMultLine,
                                             cbFixed};
     const int cell = Key - '1';
@@ -250,6 +263,13 @@ void TNimbrelEditorForm::lbObjectsKeyDown(ui::TObject*, std::uint16_t& Key, ui::
     (Key == VK_UP ? tbMoveUp : tbMoveDown)->Click();
     Key = 0;
   }
+}
+
+void TNimbrelEditorForm::lbObjectsClick(ui::TObject*) {
+  // The list moves its selection on a key press, before the key's release: the panel
+  // follows at once, so that a key pressed meanwhile (a flag key with Down still held)
+  // acts on the object now selected.
+  if (SelectedObject() != FShownObject) ShowObjectProps();
 }
 
 void TNimbrelEditorForm::lbObjectsKeyUp(ui::TObject*, std::uint16_t& Key, ui::TShiftState) {

@@ -91,6 +91,11 @@ void TDragState::Start(TPoint Cursor, const TRect& Free, TPercentAxes Percent, c
 
 bool TDragState::StepDue(TPoint Cursor) const { return Dragging && Cursor != DragLastCursor; }
 
+bool TDragState::StaysOn(const TDisplayObject* Selected) {
+  if (Selected != DragObject) Dragging = false;
+  return Dragging;
+}
+
 bool TDragState::Step(TPoint Cursor, const TRect& Free, TOffsetAxes Axes, TOffsetBoxes& Boxes) {
   const std::int32_t w = WidthOf(Free), h = HeightOf(Free);
   TPoint next{Moved(DragStartOffset.X, DragStartCursor.X, Cursor.X, Axes.XFromRight),

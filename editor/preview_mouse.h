@@ -81,6 +81,10 @@ struct TDragState {
   TPoint DragStartCursor;
   TPoint DragLastCursor;
   TPoint DragStartOffset;  // the boxes' values at the press, in pixels of the free area
+  // The object the press selected, which the drag moves. The steps set the panel's
+  // boxes, which write whatever object is selected; so a drag ends once the selection
+  // is another object.
+  const layout::TDisplayObject* DragObject = nullptr;
 
   // Every press sets Dragging anew and returns it: a drag press on a shown object (Hit
   // at least 0) drags, so any other press ends a drag that was running.
@@ -90,6 +94,8 @@ struct TDragState {
   void Start(TPoint Cursor, const layout::TRect& Free, TPercentAxes Percent, const TOffsetBoxes& Boxes);
   // Whether a move to Cursor makes a drag step: while dragging, once per new position.
   bool StepDue(TPoint Cursor) const;
+  // Ends the drag when Selected is not DragObject; whether the drag goes on.
+  bool StaysOn(const layout::TDisplayObject* Selected);
   // Moves the object by the cursor's way from the press, sets X and then Y, and tells
   // whether either box now holds another value than before. Along a percent axis
   // whose free area has no size the box keeps its value. Values reach the boxes

@@ -43,6 +43,7 @@ void TNimbrelEditorForm::pbDrawingAreaMouseDown(ui::TObject*, ui::TMouseButton, 
     }
   }
   if (FDrag.Press(Shift, hit)) {
+    FDrag.DragObject = SelectedObject();
     const layout::TRect free = CalcFreeArea(PreviewLayoutInputs(), *FObjects, lbObjects->ItemIndex());
     FDrag.Start(CursorOnScreen(), free, {cbLeftRelative->Checked(), cbTopRelative->Checked()},
                 TPanelOffsetBoxes(*udLeft, *udTop));
@@ -51,9 +52,10 @@ void TNimbrelEditorForm::pbDrawingAreaMouseDown(ui::TObject*, ui::TMouseButton, 
 
 void TNimbrelEditorForm::pbDrawingAreaMouseMove(ui::TObject*, ui::TShiftState Shift, int X, int Y) {
   const TPoint cursor = CursorOnScreen();
-  const std::int32_t selection = lbObjects->ItemIndex();
-  if (FDrag.StepDue(cursor) && selection >= 0 && FObjects) {
-    const layout::TRect free = CalcFreeArea(PreviewLayoutInputs(), *FObjects, selection);
+  // A key may have moved the selection during the drag: the drag then ends rather than
+  // move the object now selected.
+  if (FDrag.StepDue(cursor) && FDrag.StaysOn(SelectedObject())) {
+    const layout::TRect free = CalcFreeArea(PreviewLayoutInputs(), *FObjects, lbObjects->ItemIndex());
     const TOffsetAxes axes{{cbLeftRelative->Checked(), cbTopRelative->Checked()},
                            cbOffsetFromLeft->Checked(),
                            cbOffsetFromTop->Checked()};

@@ -81,30 +81,51 @@ void TNimbrelEditorForm::DropSkinPictures() {
   FDrawnRows.clear();  // the rows' kind icons came from the module
 }
 
+std::wstring ModuleString(HMODULE Module, std::uint16_t Id) {
+  std::wstring buffer(kModuleStringBuffer, L'\0');
+  const int n = LoadStringW(Module, Id, buffer.data(), kModuleStringBuffer);
+  buffer.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+  return buffer;
+}
+
+TCheckedGraphModule LoadCheckedGraphModule(const std::wstring& FileName) {
+  TDataModule module(LoadLibraryAsData(FileName, SEM_NOOPENFILEERRORBOX));
+  if (!module) {
+    const DWORD attributes = GetFileAttributesW(FileName.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    return {exists && !PathWithinMaxPath(FileName) ? kGraphModulePathTooLong : kGraphModuleMissing, {}};
+  }
+  if (UpperCased(ModuleString(module.Get(), 1)) != UpperCased(std::wstring(kModuleSignature)))
+    return {kGraphModuleMissing, {}};  // released here
+  return {kGraphModuleLoaded, std::move(module)};
+}
+
 std::int16_t TNimbrelEditorForm::LoadGraphModule(const std::wstring& FileName) {
   DropSkinPictures();
   if (FGraphModule) FreeLibrary(FGraphModule);
   FGraphModule = nullptr;
-  FGraphModule = LoadLibraryAsData(FileName, SEM_NOOPENFILEERRORBOX);
-  if (!FGraphModule) {
-    const DWORD attributes = GetFileAttributesW(FileName.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-    return exists && !PathWithinMaxPath(FileName) ? kGraphModulePathTooLong : kGraphModuleMissing;
-  }
-  std::wstring s;
-  LoadModuleString(1, s);
-  if (UpperCased(s) == UpperCased(std::wstring(kModuleSignature))) return kGraphModuleLoaded;
-  FreeLibrary(FGraphModule);
-  FGraphModule = nullptr;
-  return kGraphModuleMissing;
+  TCheckedGraphModule checked = LoadCheckedGraphModule(FileName);
+  FGraphModule = checked.Module.Release();
+  return checked.Result;
 }
 
+std::int16_t TNimbrelEditorForm::LoadNewGraphModule(const std::wstring& FileName) {
+  TCheckedGraphModule checked = LoadCheckedGraphModule(FileName);
+  FNewGraphModule = std::move(checked.Module);
+  return checked.Result;
+}
+
+void TNimbrelEditorForm::KeepNewGraphModule() {
+  if (!FNewGraphModule) return;
+  DropSkinPictures();
+  if (FGraphModule) FreeLibrary(FGraphModule);
+  FGraphModule = FNewGraphModule.Release();
+}
+
+void TNimbrelEditorForm::DropNewGraphModule() { FNewGraphModule.Reset(); }
+
 void TNimbrelEditorForm::LoadModuleString(std::uint16_t Id, std::wstring& S) {
-  S.clear();
-  if (!FGraphModule) return;
-  std::wstring buffer(kModuleStringBuffer, L'\0');
-  const int n = LoadStringW(FGraphModule, Id, buffer.data(), kModuleStringBuffer);
-  S.assign(buffer.data(), static_cast<std::size_t>(n > 0 ? n : 0));
+  S = FGraphModule ? ModuleString(FGraphModule, Id) : std::wstring();
 }
 
 const std::optional<ui::TPicture>& TNimbrelEditorForm::SkinPicture(std::uint16_t Id) {

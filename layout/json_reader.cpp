@@ -6,20 +6,15 @@
 #include <iterator>
 #include <string>
 
+#include "common/digits.h"
 #include "common/text_codec.h"
 #include "layout/json.h"
 
 namespace layout {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+using common::HexValue;
+using common::IsDigit;
 
 // A \u escape joins the literal's bytes as the UTF-8 form of its code unit (a surrogate
 // takes three bytes of its own), so that the decoding below gives the unit back.

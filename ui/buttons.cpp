@@ -1,7 +1,9 @@
 // Check boxes, radio buttons and push buttons, in ANSI or Unicode (the "W" classes).
 #include "ui/buttons.h"
 
-#include "ui/form.h"
+#include <algorithm>
+#include <vector>
+
 #include "ui/loader.h"
 
 namespace ui {
@@ -14,8 +16,8 @@ bool IsPlainClick(WPARAM wParam) { return HIWORD(wParam) == BN_CLICKED; }
 // ---------------------------------------------------------------------------------
 // TCheckBox
 
-TCheckBox::TCheckBox(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {
+TCheckBox::TCheckBox(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {
   tabStop_ = true;
 }
 
@@ -80,8 +82,8 @@ bool TCheckBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
 // ---------------------------------------------------------------------------------
 // TRadioButton
 
-TRadioButton::TRadioButton(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {}
+TRadioButton::TRadioButton(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {}
 
 TControl::TWindowParams TRadioButton::WindowParams() {
   if (!tabStop_) tabStop_ = checked_;
@@ -147,11 +149,34 @@ bool TRadioButton::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
   return TControl::Notify(message, wParam, lParam, result);
 }
 
+bool TRadioButton::UnclaimedInput(UINT message, WPARAM wParam, LPARAM) {
+  if (message != WM_KEYDOWN) return false;
+  int step = 0;
+  if (wParam == VK_DOWN || wParam == VK_RIGHT) step = 1;
+  if (wParam == VK_UP || wParam == VK_LEFT) step = -1;
+  if (step == 0 || !Parent()) return false;
+  // The group: the radio buttons beside this one that the user can reach, in their order.
+  std::vector<TRadioButton*> group;
+  for (TControl* sibling : Parent()->Controls()) {
+    auto* radio = dynamic_cast<TRadioButton*>(sibling);
+    if (radio && (radio == this || (radio->Visible() && radio->Enabled())))
+      group.push_back(radio);
+  }
+  const auto at = std::find(group.begin(), group.end(), this) - group.begin();
+  const auto size = static_cast<std::ptrdiff_t>(group.size());
+  TRadioButton* next = group[static_cast<std::size_t>((at + step + size) % size)];
+  if (next != this) {
+    next->SetFocus();
+    next->SetChecked(true);
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------
 // TButton
 
-TButton::TButton(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {
+TButton::TButton(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {
   tabStop_ = true;
 }
 

@@ -21,7 +21,7 @@ namespace ui {
 
 class TCheckBox : public TControl {
  public:
-  TCheckBox(TForm& owner, std::wstring name, std::wstring className, bool unicode);
+  TCheckBox(THost& host, std::wstring name, std::wstring className, bool unicode);
   bool Checked() const { return checked_; }
   // Raises OnClick when the state changes, as a click does.
   void SetChecked(bool checked);
@@ -45,7 +45,7 @@ class TCheckBox : public TControl {
 
 class TRadioButton : public TControl {
  public:
-  TRadioButton(TForm& owner, std::wstring name, std::wstring className, bool unicode);
+  TRadioButton(THost& host, std::wstring name, std::wstring className, bool unicode);
   bool Checked() const { return checked_; }
   // Checking unchecks the other radio buttons of the same parent and raises OnClick;
   // unchecking raises nothing.
@@ -59,6 +59,9 @@ class TRadioButton : public TControl {
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
   void AfterCreate(TLoader& loader) override;
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+  // The arrow keys move the focus to the next (Down, Right) or previous (Up, Left) radio
+  // button of the same parent, round the group, and check it.
+  bool UnclaimedInput(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   std::wstring caption_;
@@ -68,7 +71,7 @@ class TRadioButton : public TControl {
 
 class TButton : public TControl {
  public:
-  TButton(TForm& owner, std::wstring name, std::wstring className, bool unicode);
+  TButton(THost& host, std::wstring name, std::wstring className, bool unicode);
   const std::wstring& Caption() const { return caption_; }
   bool Default() const { return default_; }
   void Click();

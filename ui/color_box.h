@@ -20,7 +20,7 @@ namespace ui {
 // A drop-down list of colours, each shown with a swatch and its name.
 class TColorBox : public TControl {
  public:
-  TColorBox(TForm& owner, std::wstring name, std::wstring className);
+  TColorBox(THost& host, std::wstring name, std::wstring className);
   TColor Selected() const;
   void SetSelected(TColor color);
   int ItemCount() const;

@@ -7,8 +7,7 @@
 
 #include "common/text_codec.h"
 #include "ui/application.h"
-#include "ui/controls.h"
-#include "ui/form.h"
+#include "ui/handles.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -36,13 +35,13 @@ const wchar_t* OwnWindowClass(const wchar_t* name, UINT style) {
 // ---------------------------------------------------------------------------------
 // TComponent
 
-TComponent::TComponent(TForm& owner, std::wstring name, std::wstring className)
-    : owner_(owner), name_(std::move(name)), className_(std::move(className)) {}
+TComponent::TComponent(THost& host, std::wstring name, std::wstring className)
+    : host_(host), name_(std::move(name)), className_(std::move(className)) {}
 
 bool TComponent::ReadProperty(const TFormProperty&, TLoader&) { return false; }
 bool TComponent::CanHold(const TComponent&) const { return false; }
 bool TComponent::Notify(UINT, WPARAM, LPARAM, LRESULT&) { return false; }
-bool TComponent::EventsLive() const { return owner_.IsLoaded(); }
+bool TComponent::EventsLive() const { return host_.IsLoaded(); }
 void TComponent::ReportException() { Application.HandleException(std::current_exception()); }
 
 // ---------------------------------------------------------------------------------
@@ -89,8 +88,8 @@ const TFontSpec& DefaultFont() {
 
 }  // namespace
 
-TControl::TControl(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TComponent(owner, std::move(name), std::move(className)), unicode_(unicode) {}
+TControl::TControl(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TComponent(host, std::move(name), std::move(className)), unicode_(unicode) {}
 
 TControl::~TControl() {
   if (!handle_) return;
@@ -198,10 +197,7 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
   return true;
 }
 
-bool TControl::CanHold(const TComponent& child) const {
-  if (!IsContainer()) return false;
-  return !dynamic_cast<const TToolButton*>(&child) && !dynamic_cast<const TTabSheet*>(&child);
-}
+bool TControl::CanHold(const TComponent& child) const { return IsContainer() && child.FitsAnyContainer(); }
 
 TBounds TControl::ScaledDesign(TLoader& loader) const { return loader.Scale(designRaw_); }
 
@@ -237,7 +233,7 @@ void TControl::CreateHandle(TLoader& loader) {
                       : client;
   AfterCreate(loader);
   if (ShowHint()) {
-    Owner().AddHintTool(window, hint_);
+    Host().AddHintTool(window, hint_);
     hintTool_ = true;
   }
 }
@@ -297,7 +293,7 @@ bool TControl::ReflectToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
       id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
       break;
   }
-  TComponent* target = Owner().ComponentById(id);
+  TComponent* target = Host().ComponentById(id);
   return target && target->Notify(message, wParam, lParam, result);
 }
 
@@ -354,13 +350,13 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSKEYUP:
       return Key(message, wParam, lParam);
     case WM_MOUSEWHEEL: {
-      TForm& form = Owner();
-      if (form.InMouseWheel()) break;  // passed up from a child that offered it already
-      if (form.PreviewMouseWheel(wParam, lParam)) return 0;
+      THost& host = Host();
+      if (host.InMouseWheel()) break;  // passed up from a child that offered it already
+      if (host.PreviewMouseWheel(wParam, lParam)) return 0;
       if (UnclaimedInput(message, wParam, lParam)) return 0;
-      form.SetInMouseWheel(true);
+      host.SetInMouseWheel(true);
       const LRESULT result = DefaultProc(message, wParam, lParam);
-      form.SetInMouseWheel(false);
+      host.SetInMouseWheel(false);
       return result;
     }
     case WM_NCCALCSIZE:
@@ -443,12 +439,7 @@ LRESULT TControl::Key(UINT message, WPARAM wParam, LPARAM lParam) {
   const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
   auto key = static_cast<std::uint16_t>(wParam);
   const TShiftState shift = KeyShiftState();
-  TForm& form = Owner();
-  if (static_cast<TControl*>(&form) != this && form.KeyPreview()) {
-    const TKeyEvent& preview = down ? form.OnKeyDown : form.OnKeyUp;
-    if (preview) form.Fire([&] { preview(&form, key, shift); });
-    if (key == 0) return 0;
-  }
+  if (Host().PreviewKey(*this, down, key, shift)) return 0;
   const TKeyEvent& event = down ? OnKeyDown : OnKeyUp;
   if (event) Fire([&] { event(this, key, shift); });
   if (key == 0 || UnclaimedInput(message, key, lParam)) return 0;
@@ -529,7 +520,7 @@ void TControl::SetEnabled(bool enabled) {
 
 void TControl::SetHint(const std::wstring& hint) {
   hint_ = KeptText(hint);
-  if (handle_ && ShowHint()) Owner().UpdateHintTool(handle_, hint_);
+  if (handle_ && ShowHint()) Host().UpdateHintTool(handle_, hint_);
 }
 
 bool TControl::ShowHint() const {
@@ -539,7 +530,7 @@ bool TControl::ShowHint() const {
 
 void TControl::ActivateHint() {
   if (!handle_ || !ShowHint() || !Application.ShowHint()) return;
-  SendMessageW(Owner().HintWindow(), TTM_POPUP, 0, 0);
+  SendMessageW(Host().HintWindow(), TTM_POPUP, 0, 0);
 }
 
 void TControl::RelayToHint(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -551,7 +542,7 @@ void TControl::RelayToHint(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONUP:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
-      if (HWND hint = Owner().HintWindow()) {
+      if (HWND hint = Host().HintWindow()) {
         MSG relayed{handle_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
         SendMessageW(hint, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
       }
@@ -562,7 +553,7 @@ void TControl::RelayToHint(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void TControl::CancelHint() {
-  if (HWND hint = Owner().HintWindow()) SendMessageW(hint, TTM_POP, 0, 0);
+  if (HWND hint = Host().HintWindow()) SendMessageW(hint, TTM_POP, 0, 0);
 }
 
 void TControl::SetConstraints(const TSizeConstraints& constraints) {
@@ -625,11 +616,11 @@ void TControl::SetWindowString(const std::wstring& text) {
   if (handle_) SetWindowTextW(handle_, text.c_str());
 }
 
-HFONT TControl::FontHandle() const { return Owner().FontHandle(Font()); }
+HFONT TControl::FontHandle() const { return Host().FontHandle(Font()); }
 
 COLORREF TControl::ParentColorRef() const { return ColorToRGB(parent_ ? parent_->Color() : clBtnFace); }
 
-HBRUSH TControl::ParentBrush() const { return Owner().Brush(parent_ ? parent_->Color() : clBtnFace); }
+HBRUSH TControl::ParentBrush() const { return Host().Brush(parent_ ? parent_->Color() : clBtnFace); }
 
 void TControl::FillClient(HDC dc, HBRUSH brush) const {
   RECT r;

@@ -11,10 +11,10 @@
 #include "ui/events.h"
 #include "ui/form_text.h"
 #include "ui/geometry.h"
+#include "ui/host.h"
 
 namespace ui {
 
-class TForm;
 class TLoader;
 
 struct TFontSpec {
@@ -51,7 +51,8 @@ class TComponent : public TObject {
   const std::wstring& Name() const { return name_; }
   // The class named in the description (TCheckBoxW for a Unicode check box).
   const std::wstring& ClassName() const { return className_; }
-  TForm& Owner() const { return owner_; }
+  // The window the component belongs to, as far as a component may reach it.
+  THost& Host() const { return host_; }
   // The component this one is nested in within the description; nullptr for the form.
   TComponent* ParentComponent() const { return parentComponent_; }
   // The form-wide number of the component: its window's control id, its tool button
@@ -59,7 +60,7 @@ class TComponent : public TObject {
   int Id() const { return id_; }
 
  protected:
-  TComponent(TForm& owner, std::wstring name, std::wstring className);
+  TComponent(THost& host, std::wstring name, std::wstring className);
 
   friend class TForm;
   friend class TLoader;
@@ -73,6 +74,9 @@ class TComponent : public TObject {
   virtual void Loaded(TLoader&) {}
   // Whether the description may nest `child` inside this component.
   virtual bool CanHold(const TComponent& child) const;
+  // Whether any container may hold this component; false for the parts that only their
+  // own kind of parent holds (a tool bar's buttons, a page control's pages).
+  virtual bool FitsAnyContainer() const { return true; }
   // A notification (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_TIMER, ...) that a window
   // passed on to the component it concerns. True when handled; `result` is returned.
   virtual bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -92,7 +96,7 @@ class TComponent : public TObject {
   static void ReportException();
 
  private:
-  TForm& owner_;
+  THost& host_;
   std::wstring name_;
   std::wstring className_;
   TComponent* parentComponent_ = nullptr;
@@ -159,7 +163,7 @@ class TControl : public TComponent {
  protected:
   // `unicode`: the control keeps its texts as UTF-16; otherwise every text passes
   // through the system's ANSI code page, as the plain class library controls do.
-  TControl(TForm& owner, std::wstring name, std::wstring className, bool unicode);
+  TControl(THost& host, std::wstring name, std::wstring className, bool unicode);
 
   struct TWindowParams {
     const wchar_t* WindowClass = nullptr;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "ui/form.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -26,8 +25,8 @@ int TextHeight(HWND window, HFONT font) {
 // ---------------------------------------------------------------------------------
 // TPanel
 
-TPanel::TPanel(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TPanel::TPanel(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TControl::TWindowParams TPanel::WindowParams() {
   return {OwnWindowClass(L"NimbrelPanel", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW), 0, 0, caption_};
@@ -60,7 +59,7 @@ TInsets TPanel::AlignInsets() const {
 }
 
 void TPanel::Paint(HDC dc) {
-  FillClient(dc, Owner().Brush(Color()));
+  FillClient(dc, Host().Brush(Color()));
   RECT r;
   GetClientRect(Handle(), &r);
   for (const TBevelCut cut : {outer_, inner_}) {
@@ -93,8 +92,8 @@ LRESULT TPanel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------
 // TGroupBox
 
-TGroupBox::TGroupBox(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TGroupBox::TGroupBox(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TControl::TWindowParams TGroupBox::WindowParams() {
   return {OwnWindowClass(L"NimbrelGroupBox", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW), 0, 0, caption_};
@@ -114,7 +113,7 @@ TInsets TGroupBox::AlignInsets() const {
 }
 
 void TGroupBox::Paint(HDC dc) {
-  FillClient(dc, Owner().Brush(Color()));
+  FillClient(dc, Host().Brush(Color()));
   RECT r;
   GetClientRect(Handle(), &r);
   TSelectObject font(dc, FontHandle());
@@ -127,7 +126,7 @@ void TGroupBox::Paint(HDC dc) {
     SIZE extent{};
     GetTextExtentPoint32W(dc, caption_.c_str(), static_cast<int>(caption_.size()), &extent);
     RECT text{8, 0, 8 + extent.cx, tm.tmHeight};
-    FillRect(dc, &text, Owner().Brush(Color()));
+    FillRect(dc, &text, Host().Brush(Color()));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color : clGrayText));
     DrawTextW(dc, caption_.c_str(), static_cast<int>(caption_.size()), &text,
@@ -149,8 +148,8 @@ LRESULT TGroupBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------------------------
 // TTabSheet and TPageControl
 
-TTabSheet::TTabSheet(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TTabSheet::TTabSheet(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TPageControl* TTabSheet::PageControl() const { return dynamic_cast<TPageControl*>(Parent()); }
 
@@ -182,14 +181,14 @@ void TTabSheet::CreateHandle(TLoader& loader) {
 
 LRESULT TTabSheet::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) {
-    FillClient(reinterpret_cast<HDC>(wParam), Owner().Brush(Color()));
+    FillClient(reinterpret_cast<HDC>(wParam), Host().Brush(Color()));
     return 1;
   }
   return TControl::WndProc(message, wParam, lParam);
 }
 
-TPageControl::TPageControl(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TPageControl::TPageControl(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TControl::TWindowParams TPageControl::WindowParams() { return {WC_TABCONTROLW, WS_TABSTOP, 0, {}}; }
 

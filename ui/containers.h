@@ -23,13 +23,9 @@ namespace ui {
 class TPageControl;
 class TTabSheet;
 
-// Creates the component for a description class name (TPanel, TCheckBoxW, ...), or
-// nullptr when the toolkit has no such class.
-std::unique_ptr<TComponent> CreateComponent(TForm& owner, const std::wstring& name,
-                                            const std::wstring& className);
 class TPanel : public TControl {
  public:
-  TPanel(TForm& owner, std::wstring name, std::wstring className);
+  TPanel(THost& host, std::wstring name, std::wstring className);
   const std::wstring& Caption() const { return caption_; }
 
  protected:
@@ -50,7 +46,7 @@ class TPanel : public TControl {
 
 class TGroupBox : public TControl {
  public:
-  TGroupBox(TForm& owner, std::wstring name, std::wstring className);
+  TGroupBox(THost& host, std::wstring name, std::wstring className);
   const std::wstring& Caption() const { return caption_; }
 
  protected:
@@ -68,7 +64,7 @@ class TGroupBox : public TControl {
 // A page of a page control; the page control gives it its place.
 class TTabSheet : public TControl {
  public:
-  TTabSheet(TForm& owner, std::wstring name, std::wstring className);
+  TTabSheet(THost& host, std::wstring name, std::wstring className);
   const std::wstring& Caption() const { return caption_; }
   TPageControl* PageControl() const;
 
@@ -76,6 +72,7 @@ class TTabSheet : public TControl {
   TWindowParams WindowParams() override;
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
   void CreateHandle(TLoader& loader) override;
+  bool FitsAnyContainer() const override { return false; }
   bool IsContainer() const override { return true; }
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -85,7 +82,7 @@ class TTabSheet : public TControl {
 
 class TPageControl : public TControl {
  public:
-  TPageControl(TForm& owner, std::wstring name, std::wstring className);
+  TPageControl(THost& host, std::wstring name, std::wstring className);
   int PageCount() const { return static_cast<int>(pages_.size()); }
   TTabSheet* Pages(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
   TTabSheet* ActivePage() const { return active_; }

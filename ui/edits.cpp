@@ -5,7 +5,6 @@
 
 #include "common/int_conversion.h"
 #include "common/text_codec.h"
-#include "ui/form.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -13,8 +12,8 @@ namespace ui {
 // ---------------------------------------------------------------------------------
 // TLabeledEdit
 
-TLabeledEdit::TLabeledEdit(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {
+TLabeledEdit::TLabeledEdit(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {
   tabStop_ = true;
 }
 
@@ -55,7 +54,7 @@ bool TLabeledEdit::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 void TLabeledEdit::AfterCreate(TLoader&) {
   if (maxLength_ > 0) SendMessageW(Handle(), EM_SETLIMITTEXT, static_cast<WPARAM>(maxLength_), 0);
-  labelId_ = Owner().Register(this);
+  labelId_ = Host().Register(this);
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (Visible() ? WS_VISIBLE : 0) | SS_LEFT;
   // A sibling window of the edit: its parent destroys it.
   label_ = CreateWindowExW(0, WC_STATICW, labelCaption_.c_str(), style, 0, 0, 0, 0, Parent()->Handle(),
@@ -110,11 +109,27 @@ LRESULT TLabeledEdit::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SHOWWINDOW && label_) ShowWindow(label_, wParam ? SW_SHOWNA : SW_HIDE);
   if (message == WM_ENABLE && label_) EnableWindow(label_, static_cast<BOOL>(wParam));
   if (message == WM_NCDESTROY) label_ = nullptr;
-  return TControl::WndProc(message, wParam, lParam);
+  const LRESULT result = TControl::WndProc(message, wParam, lParam);
+  if (message == WM_KILLFOCUS) ShowStepperPosition();
+  return result;
+}
+
+void TLabeledEdit::ShowStepperPosition() {
+  // Only while the form lives: its up-downs may be gone while it is destroyed.
+  if (!stepper_ || !EventsLive()) return;
+  // The text read as this position already: showing it is no change to report.
+  const bool outer = showingPosition_;
+  showingPosition_ = true;
+  stepper_->SetPosition(stepper_->Position());
+  showingPosition_ = outer;
 }
 
 bool TLabeledEdit::UnclaimedInput(UINT message, WPARAM wParam, LPARAM) {
   if (!stepper_) return false;
+  if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+    ShowStepperPosition();
+    return false;
+  }
   if (message == WM_KEYDOWN && stepper_->ArrowKeys() && (wParam == VK_UP || wParam == VK_DOWN)) {
     stepper_->Step(wParam == VK_UP ? 1 : -1);
     return true;
@@ -143,7 +158,7 @@ void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
 bool TLabeledEdit::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND && reinterpret_cast<HWND>(lParam) == Handle()) {
     if (HIWORD(wParam) != EN_CHANGE) return false;
-    if (OnChange) {
+    if (OnChange && !showingPosition_) {
       const bool outer = changing_;
       changing_ = true;
       Fire([&] { OnChange(this); });  // lets no exception through
@@ -158,8 +173,8 @@ bool TLabeledEdit::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 // ---------------------------------------------------------------------------------
 // TMemo
 
-TMemo::TMemo(TForm& owner, std::wstring name, std::wstring className, bool unicode)
-    : TControl(owner, std::move(name), std::move(className), unicode) {
+TMemo::TMemo(THost& host, std::wstring name, std::wstring className, bool unicode)
+    : TControl(host, std::move(name), std::move(className), unicode) {
   tabStop_ = true;
 }
 
@@ -241,8 +256,8 @@ bool TMemo::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) 
 // ---------------------------------------------------------------------------------
 // TUpDown
 
-TUpDown::TUpDown(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TUpDown::TUpDown(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TControl::TWindowParams TUpDown::WindowParams() {
   DWORD style = UDS_NOTHOUSANDS;

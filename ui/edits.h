@@ -27,14 +27,16 @@ class TUpDown;
 // An edit with its label at the left (or above, below, right).
 class TLabeledEdit : public TControl {
  public:
-  TLabeledEdit(TForm& owner, std::wstring name, std::wstring className);
+  TLabeledEdit(THost& host, std::wstring name, std::wstring className);
   std::wstring Text() const;
   // Raises OnChange when the text changes, as typing does.
   void SetText(const std::wstring& text);
   // True while OnChange runs: the text is the one just typed (or set).
   bool Changing() const { return changing_; }
   // The up-down that this edit's arrow keys and wheel turns step, when one is
-  // associated with it.
+  // associated with it. Once the focus leaves the edit, and after Enter, the edit shows
+  // the up-down's position again, without raising OnChange: a typed text that is no
+  // number within the range only reads as that position.
   void SetStepper(TUpDown* stepper) { stepper_ = stepper; }
   const std::wstring& LabelCaption() const { return labelCaption_; }
   void SetLabelCaption(const std::wstring& caption);
@@ -55,6 +57,7 @@ class TLabeledEdit : public TControl {
 
  private:
   void PlaceLabel();
+  void ShowStepperPosition();
   TUpDown* stepper_ = nullptr;
   enum class TLabelPosition { lpAbove, lpBelow, lpLeft, lpRight };
   std::wstring text_;
@@ -66,13 +69,14 @@ class TLabeledEdit : public TControl {
   int maxLength_ = 0;
   int labelId_ = 0;
   bool changing_ = false;
+  bool showingPosition_ = false;
   HWND label_ = nullptr;
   TBounds labelBounds_;
 };
 
 class TMemo : public TControl {
  public:
-  TMemo(TForm& owner, std::wstring name, std::wstring className, bool unicode);
+  TMemo(THost& host, std::wstring name, std::wstring className, bool unicode);
   int LineCount() const;
   std::wstring Line(int index) const;
   void AddLine(const std::wstring& line);
@@ -101,7 +105,7 @@ class TMemo : public TControl {
 // writes it into the associated edit as decimal text.
 class TUpDown : public TControl {
  public:
-  TUpDown(TForm& owner, std::wstring name, std::wstring className);
+  TUpDown(THost& host, std::wstring name, std::wstring className);
   // The position: the associated edit's text when it is a whole number (clamped into
   // the range), else the last position set.
   std::int16_t Position() const;

@@ -7,10 +7,56 @@
 
 #include "common/text_codec.h"
 #include "ui/application.h"
+#include "ui/buttons.h"
+#include "ui/factory.h"
 #include "ui/loader.h"
 #include "ui/resources.h"
 
 namespace ui {
+
+namespace {
+
+// The work area of the monitor that holds most of `r`, or of the nearest one.
+RECT WorkAreaFor(const RECT& r) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (GetMonitorInfoW(MonitorFromRect(&r, MONITOR_DEFAULTTONEAREST), &info)) return info.rcWork;
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return work;
+}
+
+RECT WorkAreaOf(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  return WorkAreaFor(r);
+}
+
+// A minimum size larger than the work area would make the window larger than the screen
+// again at its next resize: it is held to the work area, as the system holds a window's
+// size to the screen.
+TSizeConstraints MetOnWorkArea(TSizeConstraints c, const RECT& work) {
+  c.MinWidth = std::min<std::int32_t>(c.MinWidth, work.right - work.left);
+  c.MinHeight = std::min<std::int32_t>(c.MinHeight, work.bottom - work.top);
+  return c;
+}
+
+// A window larger than the work area is made as large as the work area, and one that
+// reaches beyond it is moved onto it, so that the whole window, title bar and frame
+// included, can be seen and reached.
+void KeepOnWorkArea(HWND window) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  const RECT work = WorkAreaFor(r);
+  const LONG width = std::min(r.right - r.left, work.right - work.left);
+  const LONG height = std::min(r.bottom - r.top, work.bottom - work.top);
+  const LONG left = std::clamp(r.left, work.left, work.right - width);
+  const LONG top = std::clamp(r.top, work.top, work.bottom - height);
+  if (left != r.left || top != r.top || width != r.right - r.left || height != r.bottom - r.top)
+    SetWindowPos(window, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
 
 TForm::TForm(std::wstring className, bool unicode, std::int32_t pixelsPerInch)
     : TControl(*this, L"", className, unicode),
@@ -71,6 +117,9 @@ void TForm::ReadDescription(const TFormObject& root) {
     c->Loaded(loader);
   }
   Realign();
+  // Laid out at its stored size first, so that the anchors move and stretch the controls
+  // from there as for a user's resize.
+  KeepOnWorkArea(Handle());
 }
 
 void TForm::LoadChildren(const TFormObject& object, TComponent& parent, TLoader& loader,
@@ -324,6 +373,13 @@ void TForm::RemoveHintTool(HWND control) {
   }
 }
 
+bool TForm::PreviewKey(const TControl& control, bool down, std::uint16_t& key, TShiftState shift) {
+  if (&control == this || !keyPreview_) return false;
+  const TKeyEvent& preview = down ? OnKeyDown : OnKeyUp;
+  if (preview) Fire([&] { preview(this, key, shift); });
+  return key == 0;
+}
+
 bool TForm::PreviewMouseWheel(WPARAM wParam, LPARAM lParam) {
   if (!loaded_ || !OnMouseWheel) return false;
   const TShiftState shift = MouseShiftState(GET_KEYSTATE_WPARAM(wParam));
@@ -461,7 +517,7 @@ void TForm::AcceptDroppedFiles(bool accept) {
 }
 
 void TForm::ApplyMinMax(MINMAXINFO& info) const {
-  const TSizeConstraints& c = Constraints();
+  const TSizeConstraints c = MetOnWorkArea(Constraints(), WorkAreaOf(Handle()));
   if (c.MinWidth > 0) info.ptMinTrackSize.x = c.MinWidth;
   if (c.MinHeight > 0) info.ptMinTrackSize.y = c.MinHeight;
   if (c.MaxWidth > 0) info.ptMaxTrackSize.x = c.MaxWidth;
@@ -478,8 +534,9 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING: {
       auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
       if (!(pos->flags & SWP_NOSIZE)) {
-        pos->cx = ConstrainWidth(pos->cx, Constraints());
-        pos->cy = ConstrainHeight(pos->cy, Constraints());
+        const TSizeConstraints c = MetOnWorkArea(Constraints(), WorkAreaOf(Handle()));
+        pos->cx = ConstrainWidth(pos->cx, c);
+        pos->cy = ConstrainHeight(pos->cy, c);
       }
       break;
     }

@@ -21,11 +21,10 @@
 #include <vector>
 
 #include "ui/component.h"
-#include "ui/controls.h"
+#include "ui/handles.h"
+#include "ui/host.h"
 
 namespace ui {
-
-class TButton;
 
 enum class TFormPosition {
   poDesigned,
@@ -36,7 +35,7 @@ enum class TFormPosition {
   poOwnerFormCenter
 };
 
-class TForm : public TControl {
+class TForm : public TControl, public THost {
  public:
   // `className`: the class the description's root object must name; `unicode`: the
   // form's caption is kept as UTF-16 rather than in the ANSI code page.
@@ -65,12 +64,12 @@ class TForm : public TControl {
   // Runs OnDestroy (once loaded) and destroys the window; the form object stays.
   void DestroyHandle();
   // Whether events reach the handlers: from DoCreate until DestroyHandle.
-  bool IsLoaded() const { return loaded_; }
+  bool IsLoaded() const override { return loaded_; }
 
   std::wstring Caption() const { return caption_; }
   void SetCaption(const std::wstring& caption);
   std::int32_t PixelsPerInch() const { return pixelsPerInch_; }
-  HMODULE ResourceModule() const { return module_; }
+  HMODULE ResourceModule() const override { return module_; }
   bool KeyPreview() const { return keyPreview_; }
 
   // Keys the form handles for its controls, as a dialog does: Tab and Shift+Tab move the
@@ -89,20 +88,22 @@ class TForm : public TControl {
   TCloseEvent OnClose;
   TMouseWheelEvent OnMouseWheel;
 
-  // Toolkit internals, used by the components of this form.
-  int Register(TComponent* component);
-  TComponent* ComponentById(int id) const;
-  HFONT FontHandle(const TFontSpec& font);
-  HBRUSH Brush(TColor color);
-  HWND HintWindow();
-  // Tool entry of a control in the hint window.
-  void AddHintTool(HWND control, const std::wstring& text);
-  void UpdateHintTool(HWND control, const std::wstring& text);
+  // What the components of this form reach of it (see THost).
+  int Register(TComponent* component) override;
+  TComponent* ComponentById(int id) const override;
+  HFONT FontHandle(const TFontSpec& font) override;
+  HBRUSH Brush(TColor color) override;
+  HWND Window() const override { return Handle(); }
+  HWND HintWindow() override;
+  void AddHintTool(HWND control, const std::wstring& text) override;
+  void UpdateHintTool(HWND control, const std::wstring& text) override;
   void RemoveHintTool(HWND control);
-  // Offers a wheel turn to OnMouseWheel first; true when the handler took it.
-  bool PreviewMouseWheel(WPARAM wParam, LPARAM lParam);
-  bool InMouseWheel() const { return inWheel_; }
-  void SetInMouseWheel(bool inWheel) { inWheel_ = inWheel; }
+  // Hands the key to OnKeyDown or OnKeyUp when KeyPreview is set.
+  bool PreviewKey(const TControl& control, bool down, std::uint16_t& key, TShiftState shift) override;
+  // Hands the turn to OnMouseWheel.
+  bool PreviewMouseWheel(WPARAM wParam, LPARAM lParam) override;
+  bool InMouseWheel() const override { return inWheel_; }
+  void SetInMouseWheel(bool inWheel) override { inWheel_ = inWheel; }
 
  protected:
   void SetHandlers(THandlerBindings handlers) { handlers_ = std::move(handlers); }

@@ -1,7 +1,6 @@
 // Image lists of PNG pictures.
 #include "ui/image_list.h"
 
-#include "ui/form.h"
 #include "ui/loader.h"
 #include "ui/png_stored.h"
 #include "ui/resources.h"
@@ -11,8 +10,8 @@ namespace ui {
 // ---------------------------------------------------------------------------------
 // TImageList
 
-TImageList::TImageList(TForm& owner, std::wstring name, std::wstring className)
-    : TComponent(owner, std::move(name), std::move(className)) {}
+TImageList::TImageList(THost& host, std::wstring name, std::wstring className)
+    : TComponent(host, std::move(name), std::move(className)) {}
 
 bool TImageList::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
@@ -50,7 +49,7 @@ void TImageList::CreateHandle(TLoader& loader) {
     std::wstring resource;
     for (const wchar_t c : names_[i])
       resource += (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-    const auto bytes = FindResourceBytes(Owner().ResourceModule(), resource, L"PNG");
+    const auto bytes = FindResourceBytes(Host().ResourceModule(), resource, L"PNG");
     if (!bytes) loader.Fail(nameLines_[i], "no PNG resource " + MessageText(resource));
     const auto size = PngSize(*bytes);
     if (!size) loader.Fail(nameLines_[i], MessageText(resource) + ": not a PNG picture");
@@ -68,7 +67,7 @@ const TPicture& TImageList::Picture(int index) const {
   std::optional<TPicture>& picture = pictures_.at(static_cast<std::size_t>(index));
   if (picture) return *picture;
   const std::wstring& resource = resources_[static_cast<std::size_t>(index)];
-  const auto bytes = FindResourceBytes(Owner().ResourceModule(), resource, L"PNG");
+  const auto bytes = FindResourceBytes(Host().ResourceModule(), resource, L"PNG");
   if (!bytes) throw std::runtime_error("no PNG resource " + MessageText(resource));
   TPicture decoded;
   try {

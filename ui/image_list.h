@@ -27,7 +27,7 @@ class TImageList;
 // image list, which tool bars draw from, is made with all of them when first asked for.
 class TImageList : public TComponent {
  public:
-  TImageList(TForm& owner, std::wstring name, std::wstring className);
+  TImageList(THost& host, std::wstring name, std::wstring className);
   HIMAGELIST Handle() const;
   int Count() const { return static_cast<int>(resources_.size()); }
   int Width() const { return width_; }

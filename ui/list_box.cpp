@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "ui/form.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -11,8 +10,8 @@ namespace ui {
 // ---------------------------------------------------------------------------------
 // TListBox
 
-TListBox::TListBox(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {
+TListBox::TListBox(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {
   tabStop_ = true;
 }
 

@@ -27,7 +27,7 @@ enum class TListBoxStyle { lbStandard, lbOwnerDrawFixed, lbOwnerDrawVariable, lb
 
 class TListBox : public TControl {
  public:
-  TListBox(TForm& owner, std::wstring name, std::wstring className);
+  TListBox(THost& host, std::wstring name, std::wstring className);
   int Count() const;
   void AddItem(const std::wstring& text);
   // Makes the list hold `count` rows; new rows are empty.

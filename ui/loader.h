@@ -24,7 +24,6 @@ class TLoader {
  public:
   TLoader(TForm& form, std::int32_t pixelsPerInch, const THandlerBindings& handlers);
 
-  TForm& Form() const { return form_; }
   std::int32_t PixelsPerInch() const { return pixelsPerInch_; }
 
   // Control geometry scale (measured text height over the stored one); 1:1 by default.

@@ -1,7 +1,6 @@
 // Paint boxes: windows that their owner draws.
 #include "ui/paint_box.h"
 
-#include "ui/form.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -9,8 +8,8 @@ namespace ui {
 // ---------------------------------------------------------------------------------
 // TPaintBox
 
-TPaintBox::TPaintBox(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TPaintBox::TPaintBox(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TControl::TWindowParams TPaintBox::WindowParams() {
   return {OwnWindowClass(L"NimbrelPaintBox", CS_OWNDC | CS_DBLCLKS), 0, 0, {}};

@@ -20,7 +20,7 @@ namespace ui {
 // A window for drawing of one's own: OnPaint draws on Canvas().
 class TPaintBox : public TControl {
  public:
-  TPaintBox(TForm& owner, std::wstring name, std::wstring className);
+  TPaintBox(THost& host, std::wstring name, std::wstring className);
   // The paint box's device context; valid inside and outside OnPaint.
   HDC Canvas() const;
   int Width() const { return BoundsRect().Width; }

@@ -1,7 +1,6 @@
 // Window timers.
 #include "ui/timer.h"
 
-#include "ui/form.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -9,11 +8,11 @@ namespace ui {
 // ---------------------------------------------------------------------------------
 // TTimer
 
-TTimer::TTimer(TForm& owner, std::wstring name, std::wstring className)
-    : TComponent(owner, std::move(name), std::move(className)) {}
+TTimer::TTimer(THost& host, std::wstring name, std::wstring className)
+    : TComponent(host, std::move(name), std::move(className)) {}
 
 TTimer::~TTimer() {
-  if (running_ && Owner().Handle()) KillTimer(Owner().Handle(), static_cast<UINT_PTR>(Id()));
+  if (running_ && Host().Window()) KillTimer(Host().Window(), static_cast<UINT_PTR>(Id()));
 }
 
 bool TTimer::ReadProperty(const TFormProperty& p, TLoader& loader) {
@@ -47,14 +46,14 @@ void TTimer::SetEnabled(bool enabled) {
 void TTimer::SetInterval(unsigned milliseconds) {
   interval_ = milliseconds;
   if (running_) {
-    KillTimer(Owner().Handle(), static_cast<UINT_PTR>(Id()));
+    KillTimer(Host().Window(), static_cast<UINT_PTR>(Id()));
     running_ = false;
   }
   Update();
 }
 
 void TTimer::Update() {
-  HWND window = Owner().Handle();
+  HWND window = Host().Window();
   if (!loaded_ || !window) return;
   const bool run = enabled_ && interval_ > 0 && OnTimer;
   if (run && !running_) {

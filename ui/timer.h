@@ -19,7 +19,7 @@ namespace ui {
 
 class TTimer : public TComponent {
  public:
-  TTimer(TForm& owner, std::wstring name, std::wstring className);
+  TTimer(THost& host, std::wstring name, std::wstring className);
   ~TTimer() override;
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

@@ -5,7 +5,7 @@
 
 #include "common/text_codec.h"
 #include "ui/application.h"
-#include "ui/form.h"
+#include "ui/image_list.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -18,8 +18,8 @@ std::wstring AnsiKept(std::wstring_view text) { return common::AnsiToWide(common
 // ---------------------------------------------------------------------------------
 // TToolButton
 
-TToolButton::TToolButton(TForm& owner, std::wstring name, std::wstring className)
-    : TComponent(owner, std::move(name), std::move(className)) {}
+TToolButton::TToolButton(THost& host, std::wstring name, std::wstring className)
+    : TComponent(host, std::move(name), std::move(className)) {}
 
 TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(ParentComponent()); }
 
@@ -48,6 +48,10 @@ bool TToolButton::ReadProperty(const TFormProperty& p, TLoader& loader) {
     return false;
   }
   return true;
+}
+
+void TToolButton::CreateHandle(TLoader&) {
+  if (TToolBar* bar = ToolBar()) bar->buttons_.push_back(this);
 }
 
 int TToolButton::CommandIndex() const {
@@ -124,8 +128,8 @@ bool TToolButton::Notify(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
 // ---------------------------------------------------------------------------------
 // TToolBar
 
-TToolBar::TToolBar(TForm& owner, std::wstring name, std::wstring className)
-    : TControl(owner, std::move(name), std::move(className), false) {}
+TToolBar::TToolBar(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className), false) {}
 
 TControl::TWindowParams TToolBar::WindowParams() {
   DWORD style = CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | TBSTYLE_TOOLTIPS;
@@ -169,7 +173,7 @@ bool TToolBar::ReadProperty(const TFormProperty& p, TLoader& loader) {
 
 LRESULT TToolBar::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_ERASEBKGND) {
-    FillClient(reinterpret_cast<HDC>(wParam), Owner().Brush(Color()));
+    FillClient(reinterpret_cast<HDC>(wParam), Host().Brush(Color()));
     return 1;
   }
   return TControl::WndProc(message, wParam, lParam);
@@ -187,10 +191,6 @@ void TToolBar::AfterCreate(TLoader& loader) {
 }
 
 void TToolBar::Loaded(TLoader& loader) {
-  for (const auto& c : Owner().Components()) {
-    if (auto* b = dynamic_cast<TToolButton*>(c.get()); b && b->ParentComponent() == this)
-      buttons_.push_back(b);
-  }
   // Buttons and the controls placed on the bar, laid out by their description places:
   // rows from top to bottom, each from left to right, gaps kept by blank separators.
   struct TItem {

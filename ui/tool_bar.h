@@ -28,7 +28,7 @@ enum class TToolButtonStyle { tbsButton, tbsCheck, tbsSeparator, tbsDivider };
 // A button of a tool bar: no window of its own, the tool bar draws it.
 class TToolButton : public TComponent {
  public:
-  TToolButton(TForm& owner, std::wstring name, std::wstring className);
+  TToolButton(THost& host, std::wstring name, std::wstring className);
 
   TToolBar* ToolBar() const;
   TToolButtonStyle Style() const { return style_; }
@@ -50,6 +50,9 @@ class TToolButton : public TComponent {
 
  protected:
   bool ReadProperty(const TFormProperty& p, TLoader& loader) override;
+  // Joins its tool bar's buttons, in description order.
+  void CreateHandle(TLoader& loader) override;
+  bool FitsAnyContainer() const override { return false; }
   bool Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
 
  private:
@@ -68,7 +71,7 @@ class TToolButton : public TComponent {
 
 class TToolBar : public TControl {
  public:
-  TToolBar(TForm& owner, std::wstring name, std::wstring className);
+  TToolBar(THost& host, std::wstring name, std::wstring className);
   const std::vector<TToolButton*>& Buttons() const { return buttons_; }
   TImageList* Images() const { return images_; }
   int ButtonWidth() const { return buttonWidth_; }

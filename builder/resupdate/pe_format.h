@@ -27,13 +27,17 @@ inline constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
 // Offsets from the start of the NT headers.
 inline constexpr std::uint32_t kNumberOfSections = 6;
 inline constexpr std::uint32_t kPointerToSymbolTable = 12;
+inline constexpr std::uint32_t kNumberOfSymbols = 16;
 inline constexpr std::uint32_t kSizeOfOptionalHeader = 20;
 inline constexpr std::uint32_t kMagic = 24;
 inline constexpr std::uint32_t kSizeOfInitializedData = 32;
+inline constexpr std::uint32_t kAddressOfEntryPoint = 40;
+inline constexpr std::uint32_t kImageBase = 52;
 inline constexpr std::uint32_t kSectionAlignment = 56;
 inline constexpr std::uint32_t kFileAlignment = 60;
 inline constexpr std::uint32_t kSizeOfImage = 80;
 inline constexpr std::uint32_t kCheckSum = 88;
+inline constexpr std::uint32_t kNumberOfRvaAndSizes = 116;
 inline constexpr std::uint32_t kDataDirectory = 120;
 inline constexpr std::uint32_t kSectionTable = 248;  // behind the 224-byte PE32 optional header
 
@@ -42,6 +46,7 @@ inline constexpr std::uint16_t kPe32OptionalHeaderSize = 224;
 inline constexpr int kDataDirectoryCount = 16;
 inline constexpr int kCertificateDirectory = 4;
 inline constexpr int kResourceDirectory = 2;
+inline constexpr int kBaseRelocationDirectory = 5;
 inline constexpr int kDebugDirectory = 6;
 
 // Section header.
@@ -52,6 +57,26 @@ inline constexpr std::uint32_t kSizeOfRawData = 16;
 inline constexpr std::uint32_t kPointerToRawData = 20;
 inline constexpr std::uint32_t kPointerToRelocations = 24;
 inline constexpr std::uint32_t kPointerToLinenumbers = 28;
+inline constexpr std::uint32_t kNumberOfRelocations = 32;
+inline constexpr std::uint32_t kNumberOfLinenumbers = 34;
+inline constexpr std::uint32_t kCharacteristics = 36;
+
+// Section characteristics.
+inline constexpr std::uint32_t kSectionCode = 0x00000020;
+inline constexpr std::uint32_t kSectionDiscardable = 0x02000000;
+inline constexpr std::uint32_t kSectionExecute = 0x20000000;
+inline constexpr std::uint32_t kSectionWrite = 0x80000000;
+
+// Sizes of the COFF records that file offsets in the headers lead to.
+inline constexpr std::uint32_t kSymbolSize = 18;
+inline constexpr std::uint32_t kRelocationSize = 10;
+inline constexpr std::uint32_t kLinenumberSize = 6;
+
+// Base relocation blocks: a page address and a block size, then 16-bit entries of a type
+// (top four bits) and an offset in the page.
+inline constexpr std::uint32_t kRelocationBlockHeaderSize = 8;
+inline constexpr std::uint32_t kRelocationAbsolute = 0;  // padding
+inline constexpr std::uint32_t kRelocationHighLow = 3;   // a whole 32-bit address
 
 // Debug directory entry.
 inline constexpr std::uint32_t kDebugEntrySize = 28;

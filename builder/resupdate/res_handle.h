@@ -85,12 +85,31 @@ inline SectionInfo ReadSectionInfo(const std::uint8_t* file, std::uint32_t ntHea
 
 std::uint64_t AlignUp64(std::uint64_t value, std::uint64_t alignment);
 
+// How many of the 16 data directories the loader reads (NumberOfRvaAndSizes, at most 16).
+inline int DataDirectoryCount(const std::uint8_t* ntHeaders) {
+  const std::uint32_t count = pe::Get32(ntHeaders + pe::kNumberOfRvaAndSizes);
+  return count < pe::kDataDirectoryCount ? static_cast<int>(count) : pe::kDataDirectoryCount;
+}
+
 // How many bytes of addresses a section takes once mapped: its virtual size (its raw size
 // when that is 0) in whole pages. Raw bytes beyond the virtual size are not mapped, and
 // the next section may start right behind them.
 inline std::uint64_t VirtualExtent(const SectionInfo& s, std::uint32_t sectionAlignment) {
   return AlignUp64(s.VirtualSize != 0 ? s.VirtualSize : s.SizeOfRawData, sectionAlignment);
 }
+
+// How the image's addresses change around the rewritten resource section.
+struct AddressLayout {
+  std::uint32_t virtualSize = 0;  // the resource section's new VirtualSize
+  std::uint32_t sizeOfImage = 0;
+  std::uint32_t movedFrom = 0;  // the lowest address that moves, when anything does
+  std::int64_t shift = 0;       // how far everything from movedFrom on moves; 0: nothing moves
+};
+// Plans the addresses for a resource section of `newSize` bytes. Nothing moves while the
+// section fits the addresses up to the next section; past them the sections behind move,
+// but only where nothing holds their addresses (kErrorBadExeFormat otherwise).
+std::uint32_t PlanAddressLayout(const std::uint8_t* file, std::uint64_t fileSize, std::uint32_t ntHeaders,
+                                std::uint32_t resourceIndex, std::uint64_t newSize, AddressLayout& layout);
 
 // Offset of the NT headers when the bytes start with an MZ header whose e_lfanew leads
 // to a "PE\0\0" signature inside them.

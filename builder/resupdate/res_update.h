@@ -48,6 +48,9 @@ struct TResItem {
   ~TResItem();
   TResItem(const TResItem&) = delete;
   TResItem& operator=(const TResItem&) = delete;
+  // Nodes come from a pool of their own (node_pool.cpp): an update makes thousands.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* node, std::size_t size) noexcept;
 
   std::int32_t Id = 0;  // type or name id of a directory, language of a leaf
   std::wstring Name;    // name of a named directory

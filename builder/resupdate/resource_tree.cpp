@@ -36,6 +36,13 @@ namespace {
 using pe::Get16;
 using pe::Get32;
 
+// A module up to this size is read rather than mapped: for a small one, mapping and
+// letting go of the view cost more than the copy.
+constexpr std::size_t kReadModulesUpTo = 1 << 20;
+
+// How the names of the updater's temporary files begin, up to the process id.
+constexpr std::wstring_view kSpillFilePrefix = L"$vix$res$";
+
 // Real modules nest three directories deep; a file that goes much further is broken.
 constexpr int kMaxDirectoryDepth = 8;
 
@@ -190,16 +197,37 @@ std::uint32_t CheckAroundResourceSection(const std::uint8_t* file, std::uint64_t
   const std::uint64_t owned = nextSection - r.VirtualAddress;
 
   const std::uint8_t* directories = file + ntHeaders + pe::kDataDirectory;
-  for (int i = 0; i < pe::kDataDirectoryCount; ++i) {
+  const int directoryCount = DataDirectoryCount(file + ntHeaders);
+  for (int i = 0; i < directoryCount; ++i) {
+    if (i == pe::kResourceDirectory) continue;
+    const std::uint32_t start = Get32(directories + 8 * i), length = Get32(directories + 8 * i + 4);
     // The certificate table is addressed by file offset and lies outside the image.
-    if (i == pe::kResourceDirectory || i == pe::kCertificateDirectory) continue;
-    if (DataMeets(Get32(directories + 8 * i), Get32(directories + 8 * i + 4), r.VirtualAddress, owned))
+    if (i == pe::kCertificateDirectory ? DataMeets(start, length, r.PointerToRawData, r.SizeOfRawData)
+                                       : DataMeets(start, length, r.VirtualAddress, owned))
+      return common::kErrorBadExeFormat;
+  }
+  // The COFF records that headers place by file offset: inside the resources' raw data
+  // they would be new resource bytes after the rewrite (behind it they move with it).
+  const std::uint8_t* nt = file + ntHeaders;
+  if (DataMeets(Get32(nt + pe::kPointerToSymbolTable),
+                std::uint64_t{pe::kSymbolSize} * Get32(nt + pe::kNumberOfSymbols), r.PointerToRawData,
+                r.SizeOfRawData))
+    return common::kErrorBadExeFormat;
+  for (std::uint32_t j = 0; j < sections; ++j) {
+    const std::uint8_t* header = file + SectionHeaderOffset(ntHeaders, j);
+    if (DataMeets(Get32(header + pe::kPointerToRelocations),
+                  std::uint64_t{pe::kRelocationSize} * Get16(header + pe::kNumberOfRelocations),
+                  r.PointerToRawData, r.SizeOfRawData) ||
+        DataMeets(Get32(header + pe::kPointerToLinenumbers),
+                  std::uint64_t{pe::kLinenumberSize} * Get16(header + pe::kNumberOfLinenumbers),
+                  r.PointerToRawData, r.SizeOfRawData))
       return common::kErrorBadExeFormat;
   }
 
   const std::uint8_t* debug = directories + 8 * pe::kDebugDirectory;
   const std::uint32_t address = Get32(debug);
-  const std::uint64_t entries = Get32(debug + 4) / pe::kDebugEntrySize;
+  const std::uint64_t entries =
+      directoryCount > pe::kDebugDirectory ? Get32(debug + 4) / pe::kDebugEntrySize : 0;
   debugPlace = {};
   if (entries == 0) return common::kErrorSuccess;
   const std::uint64_t length = entries * pe::kDebugEntrySize;
@@ -248,6 +276,9 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
   if (!std::has_single_bit(fileAlignment) || !std::has_single_bit(sectionAlignment) ||
       fileAlignment > 0x10000 || sectionAlignment < fileAlignment)
     return common::kErrorBadExeFormat;
+  // The loader reads only the data directories the header counts: without the third,
+  // the module has no resources that it would see.
+  if (DataDirectoryCount(h) <= pe::kResourceDirectory) return common::kErrorBadExeFormat;
 
   const std::uint32_t rva = Get32(h + pe::kDataDirectory + 8 * pe::kResourceDirectory);
   if (rva == 0) return common::kErrorFileNotFound;
@@ -262,6 +293,39 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
     return CheckAroundResourceSection(file, size, ntHeaders, sections, i, debugPlace);
   }
   return common::kErrorFileNotFound;
+}
+
+// The process id in the name of a spill file ("$vix$res$<process>$<item>$"), or nothing
+// for any other name.
+std::optional<std::uint32_t> SpillFileOwner(std::wstring_view name) {
+  auto hexDigits = [&name](std::size_t atMost, std::uint64_t& value) {
+    std::size_t count = 0;
+    value = 0;
+    for (; count < name.size() && count <= atMost; ++count) {
+      const wchar_t c = name[count];
+      const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
+      if (digit < 0) break;
+      value = value * 16 + static_cast<std::uint64_t>(digit);
+    }
+    name.remove_prefix(count);
+    return count > 0 && count <= atMost;
+  };
+  std::uint64_t process = 0, item = 0;
+  if (!name.starts_with(kSpillFilePrefix)) return std::nullopt;
+  name.remove_prefix(kSpillFilePrefix.size());
+  if (!hexDigits(8, process) || !name.starts_with(L"$")) return std::nullopt;
+  name.remove_prefix(1);
+  if (!hexDigits(16, item) || name != L"$") return std::nullopt;
+  return static_cast<std::uint32_t>(process);
+}
+
+// Spill files whose update was killed stay in the temporary folder; nothing else would
+// ever remove them.
+void RemoveLeftoverSpillFiles(const std::wstring& folder) {
+  for (const std::wstring& name : common::FolderEntriesStartingWith(folder, kSpillFilePrefix)) {
+    const auto owner = SpillFileOwner(name);
+    if (owner && !common::ProcessIsRunning(*owner)) common::RemoveFileNoOneHolds(folder + name);
+  }
 }
 
 std::unique_ptr<TResItem> MakeDirectory(const wchar_t* typeOrName) {
@@ -595,7 +659,8 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
     // content in place, also in the moment when the module itself is no longer held.
     if (h->Replacement.Inspect(FileName) && h->Replacement.Claim())
       h->FileHandle = OpenFileWide(h->Replacement.TargetPath().c_str(), true, false);
-    if (h->FileHandle) h->View = common::FileView::Map(h->FileHandle);
+    if (h->FileHandle) RemoveLeftoverSpillFiles(common::TempFolder());
+    if (h->FileHandle) h->View = common::FileView::Load(h->FileHandle, kReadModulesUpTo);
     if (!h->View) {
       error = common::GetLastError();
     } else if (h->View.size() > 0x7FFFFFFF) {

@@ -79,11 +79,13 @@ struct Patch {
 };
 
 // Writes the new module sequentially through one buffer, applying patches and summing
-// the checksum on the way.
+// the checksum on the way; the checksum goes into the field at `checksumAt` (zero until
+// then) at the end.
 class ModuleWriter {
  public:
-  ModuleWriter(common::File& out, std::uint64_t fileSize, std::vector<Patch> patches)
-      : out_(out), patches_(std::move(patches)) {
+  ModuleWriter(common::File& out, std::uint64_t fileSize, std::uint64_t checksumAt,
+               std::vector<Patch> patches)
+      : out_(out), fileSize_(fileSize), checksumAt_(checksumAt), patches_(std::move(patches)) {
     buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kBufferSize)));
   }
 
@@ -122,15 +124,26 @@ class ModuleWriter {
     return true;
   }
 
-  bool Finish() { return FlushBuffer(); }
-  std::uint64_t Position() const { return flushed_ + used_; }
-  std::uint32_t ChecksumWords() const { return sum_.Folded(); }
+  // Writes what is left and the checksum. A module that the buffer holds whole gets its
+  // checksum before its one write; a larger one over the field afterwards.
+  bool Finish() {
+    if (flushed_ == 0) {
+      SumBuffer();
+      Put32(buffer_.data() + checksumAt_, Checksum());
+      return WriteBuffer();
+    }
+    std::uint8_t checksum[4];
+    if (!FlushBuffer()) return false;
+    Put32(checksum, Checksum());
+    return out_.Seek(checksumAt_) && out_.Write(checksum, 4);
+  }
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 20;
 
-  bool FlushBuffer() {
-    if (used_ == 0) return true;
+  std::uint32_t Checksum() const { return static_cast<std::uint32_t>(sum_.Folded() + fileSize_); }
+
+  void SumBuffer() {
     const std::uint64_t end = flushed_ + used_;
     for (const Patch& patch : patches_) {
       for (std::uint64_t k = 0; k < 4; ++k) {
@@ -140,13 +153,24 @@ class ModuleWriter {
       }
     }
     sum_.Add(buffer_.data(), used_);
+  }
+
+  bool WriteBuffer() {
     if (!out_.Write(buffer_.data(), used_)) return false;
-    flushed_ = end;
+    flushed_ += used_;
     used_ = 0;
     return true;
   }
 
+  bool FlushBuffer() {
+    if (used_ == 0) return true;
+    SumBuffer();
+    return WriteBuffer();
+  }
+
   common::File& out_;
+  std::uint64_t fileSize_;
+  std::uint64_t checksumAt_;
   std::vector<Patch> patches_;
   std::vector<std::uint8_t> buffer_;
   std::size_t used_ = 0;
@@ -280,9 +304,8 @@ struct Move {
   std::uint32_t tailStart;  // first byte behind the old raw data
   std::uint32_t newSize;    // N
   std::uint32_t newRawSize;
-
   std::int64_t rawDelta;
-  std::int64_t virtDelta;
+  AddressLayout addresses;
 
   // Whether a file offset lies behind the section and so moves with the tail; 0 means
   // "no data" and stays.
@@ -292,9 +315,11 @@ struct Move {
     if (moved < 0 || moved > 0xFFFFFFFF) throw FieldOutOfRange();
     return static_cast<std::uint32_t>(moved);
   }
+  // An address of the image where it is after the rewrite.
   std::uint32_t MovedVirt(std::uint32_t address) const {
-    const std::int64_t moved = address + virtDelta;
-    if (moved < 0 || moved > 0xFFFFFFFF) throw FieldOutOfRange();
+    if (addresses.shift == 0 || address < addresses.movedFrom) return address;
+    const std::int64_t moved = address + addresses.shift;
+    if (moved > 0xFFFFFFFF) throw FieldOutOfRange();
     return static_cast<std::uint32_t>(moved);
   }
 };
@@ -306,13 +331,13 @@ void AddTo(std::uint8_t* field, std::int64_t delta) {
 // The header fields that the new section size changes, in a copy of the headers.
 void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
   AddTo(nt + pe::kSizeOfInitializedData, m.rawDelta);
-  Put32(nt + pe::kSizeOfImage, m.MovedVirt(Get32(nt + pe::kSizeOfImage)));
+  Put32(nt + pe::kSizeOfImage, m.addresses.sizeOfImage);
   std::uint8_t* dirs = nt + pe::kDataDirectory;
   Put32(dirs + 8 * pe::kResourceDirectory + 4, m.newSize);
 
   std::uint8_t* s = nt + pe::kSectionTable + pe::kSectionHeaderSize * m.sectionIndex;
   Put32(s + pe::kSizeOfRawData, m.newRawSize);
-  Put32(s + pe::kVirtualSize, m.newSize);
+  Put32(s + pe::kVirtualSize, m.addresses.virtualSize);
 
   for (std::uint32_t i = 0; i < sections; ++i) {
     std::uint8_t* h = nt + pe::kSectionTable + pe::kSectionHeaderSize * i;
@@ -328,7 +353,7 @@ void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
     }
   }
 
-  for (int i = 0; i < pe::kDataDirectoryCount; ++i) {
+  for (int i = 0; i < DataDirectoryCount(nt); ++i) {
     std::uint8_t* entry = dirs + 8 * i;
     const std::uint32_t address = Get32(entry);
     if (i == pe::kCertificateDirectory) {
@@ -345,9 +370,9 @@ void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m) {
   Put32(nt + pe::kCheckSum, 0);
 }
 
-// Debug directory entries whose data lie behind the section: their file offsets (and
-// addresses) as patches for the new file. BeginResourceUpdate made sure that the
-// directory is whole entries outside the resource section.
+// Debug directory entries whose data move: their file offsets and addresses as patches
+// for the new file. BeginResourceUpdate made sure that the directory is whole entries
+// outside the resource section.
 std::vector<Patch> DebugPatches(const std::uint8_t* file, const DebugDirectoryPlace& place, const Move& m) {
   std::vector<Patch> patches;
   const std::uint64_t newStart = place.offset < m.rawStart ? place.offset : place.offset + m.rawDelta;
@@ -355,33 +380,13 @@ std::vector<Patch> DebugPatches(const std::uint8_t* file, const DebugDirectoryPl
     const std::uint8_t* entry = file + place.offset + std::uint64_t{pe::kDebugEntrySize} * k;
     const std::uint64_t newEntry = newStart + std::uint64_t{pe::kDebugEntrySize} * k;
     const std::uint32_t dataOffset = Get32(entry + pe::kDebugPointerToRawData);
-    if (!m.InTail(dataOffset)) continue;
-    patches.push_back({newEntry + pe::kDebugPointerToRawData, m.MovedRaw(dataOffset)});
+    if (m.InTail(dataOffset))
+      patches.push_back({newEntry + pe::kDebugPointerToRawData, m.MovedRaw(dataOffset)});
     const std::uint32_t dataAddress = Get32(entry + pe::kDebugAddressOfRawData);
-    if (dataAddress != 0)
+    if (dataAddress > m.rva && m.MovedVirt(dataAddress) != dataAddress)
       patches.push_back({newEntry + pe::kDebugAddressOfRawData, m.MovedVirt(dataAddress)});
   }
   return patches;
-}
-
-// How far the sections behind the resources move in the image: by the growth of the
-// resource directory in whole pages (its old size from the data directory; a raw size
-// above the virtual one says nothing about where the next section starts), and at least
-// so far that none of them meets the new section.
-std::int64_t VirtualShift(const std::uint8_t* file, std::uint32_t ntHeaders, std::uint32_t sections,
-                          const SectionInfo& s, std::uint64_t newSize) {
-  const std::uint8_t* nt = file + ntHeaders;
-  const std::uint32_t alignment = Get32(nt + pe::kSectionAlignment);
-  const std::uint32_t oldSize = Get32(nt + pe::kDataDirectory + 8 * pe::kResourceDirectory + 4);
-  const std::uint64_t newExtent = AlignUp64(newSize, alignment);
-  std::int64_t shift =
-      static_cast<std::int64_t>(newExtent) - static_cast<std::int64_t>(AlignUp64(oldSize, alignment));
-  for (std::uint32_t i = 0; i < sections; ++i) {
-    const std::uint32_t address = ReadSectionInfo(file, ntHeaders, i).VirtualAddress;
-    if (address > s.VirtualAddress)
-      shift = std::max(shift, static_cast<std::int64_t>(s.VirtualAddress + newExtent) - address);
-  }
-  return shift;
 }
 
 bool PutLeaf(ModuleWriter& writer, TResItem& leaf) {
@@ -395,51 +400,64 @@ bool PutLeaf(ModuleWriter& writer, TResItem& leaf) {
   return ok && writer.PutZeros(AlignUp64(leaf.Size, 4) - leaf.Size);
 }
 
-// Writes the new module to `out`; false with the last error set on any failure.
-bool WriteNewModule(TResUpdateHandle& h, common::File& out) {
+// The new module, laid out before anything is written.
+struct ModulePlan {
+  SectionImage image;
+  Move move{};
+  std::uint64_t fileSize = 0;
+};
+
+// Lays the new module out; false with the last error set when it cannot be written.
+bool PlanNewModule(TResUpdateHandle& h, ModulePlan& plan) {
   const std::uint8_t* file = h.View.data();
   const std::uint64_t fileSize = h.View.size();
   const std::uint8_t* nt = file + h.NtHeaders;
-  const std::uint32_t sections = Get16(nt + pe::kNumberOfSections);
   const SectionInfo s = ReadSectionInfo(file, h.NtHeaders, h.ResourceSection);
   const std::uint32_t fileAlignment = Get32(nt + pe::kFileAlignment);
 
-  SectionImage image;
-  if (!BuildResourceImage(s.VirtualAddress, *h.Root, image)) return false;
-
-  Move m{};
+  if (!BuildResourceImage(s.VirtualAddress, *h.Root, plan.image)) return false;
+  Move& m = plan.move;
   m.sectionIndex = h.ResourceSection;
   m.rva = s.VirtualAddress;
   m.rawStart = s.PointerToRawData;
   m.tailStart = s.PointerToRawData + s.SizeOfRawData;
-  const std::uint64_t newRaw = AlignUp64(image.size, fileAlignment);
-  const std::uint64_t newFileSize = fileSize - s.SizeOfRawData + newRaw;
-  if (newRaw > 0xFFFFFFFF || newFileSize > kMaxModuleSize) {
+  const std::uint64_t newRaw = AlignUp64(plan.image.size, fileAlignment);
+  plan.fileSize = fileSize - s.SizeOfRawData + newRaw;
+  if (newRaw > 0xFFFFFFFF || plan.fileSize > kMaxModuleSize) {
     common::SetLastError(common::kErrorFileTooLarge);
     return false;
   }
-  m.newSize = static_cast<std::uint32_t>(image.size);
+  m.newSize = static_cast<std::uint32_t>(plan.image.size);
   m.newRawSize = static_cast<std::uint32_t>(newRaw);
   m.rawDelta = static_cast<std::int64_t>(newRaw) - s.SizeOfRawData;
-  m.virtDelta = VirtualShift(file, h.NtHeaders, sections, s, image.size);
+  const std::uint32_t error =
+      PlanAddressLayout(file, fileSize, h.NtHeaders, h.ResourceSection, plan.image.size, m.addresses);
+  if (error != common::kErrorSuccess) {
+    common::SetLastError(error);
+    return false;
+  }
+  return true;
+}
 
+// Writes the planned module to `out`; false with the last error set on any failure.
+bool WriteNewModule(TResUpdateHandle& h, const ModulePlan& plan, common::File& out) {
+  const std::uint8_t* file = h.View.data();
+  const std::uint64_t fileSize = h.View.size();
+  const std::uint32_t sections = Get16(file + h.NtHeaders + pe::kNumberOfSections);
+  const Move& m = plan.move;
   const std::uint32_t tableEnd = SectionHeaderOffset(h.NtHeaders, sections);
   std::vector<std::uint8_t> headers(file, file + tableEnd);
   FixHeaders(headers.data() + h.NtHeaders, sections, m);
 
-  ModuleWriter writer(out, newFileSize, DebugPatches(file, h.DebugDirectory, m));
+  ModuleWriter writer(out, plan.fileSize, h.NtHeaders + pe::kCheckSum,
+                      DebugPatches(file, h.DebugDirectory, m));
   bool ok = writer.Put(headers.data(), headers.size()) &&
             writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
-            writer.Put(image.directory.data(), image.directory.size());
-  for (std::size_t i = 0; ok && i < image.leaves.size(); ++i) ok = PutLeaf(writer, *image.leaves[i]);
-  ok = ok && writer.PutZeros(newRaw - image.size) && writer.Put(file + m.tailStart, fileSize - m.tailStart) &&
-       writer.Finish();
-  if (ok) {
-    std::uint8_t checksum[4];
-    Put32(checksum, static_cast<std::uint32_t>(writer.ChecksumWords() + newFileSize));
-    ok = out.Seek(h.NtHeaders + pe::kCheckSum) && out.Write(checksum, 4);
-  }
-  return ok;
+            writer.Put(plan.image.directory.data(), plan.image.directory.size());
+  for (std::size_t i = 0; ok && i < plan.image.leaves.size(); ++i)
+    ok = PutLeaf(writer, *plan.image.leaves[i]);
+  return ok && writer.PutZeros(m.newRawSize - plan.image.size) &&
+         writer.Put(file + m.tailStart, fileSize - m.tailStart) && writer.Finish();
 }
 
 }  // namespace
@@ -461,11 +479,13 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
   std::uint32_t error = common::kErrorSuccess;
   try {
     common::FileReplacement& replacement = h->Replacement;
-    if (replacement.Begin() && WriteNewModule(*h, replacement.Output())) {
+    ModulePlan plan;
+    if (PlanNewModule(*h, plan) && replacement.Begin() && WriteNewModule(*h, plan, replacement.Output())) {
       h->View.Unmap();
-      // The module stays locked until the new content is in its place: another update
-      // that began in between would read the old content and write it back.
-      if (replacement.Commit(false, &h->FileHandle)) return kResTrue;
+      // Only a complete module that is on the disk takes the name. The module stays locked
+      // until then: another update that began in between would read the old content and
+      // write it back.
+      if (replacement.Commit(true, &h->FileHandle)) return kResTrue;
     }
     error = common::GetLastError();
   } catch (const std::bad_alloc&) {

@@ -15,8 +15,7 @@ counts=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$build/bench-skin
 floor=$build/tests/builder/bench_floor.exe
-median() { sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
-seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1 </dev/null; e=$(date +%s.%N); awk "BEGIN {print $e - $s}"; }
+. "$here/bench_timing.sh"
 
 for n in "${counts[@]}"; do
   skin=$work/s$n

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "builder/builder_form.h"
+#include "builder/command_line_build.h"
 #include "builder/skin_files.h"
 #include "common/text_codec.h"
 #include "tests/builder/build_test_support.h"
@@ -10,17 +11,15 @@
 namespace builder_test {
 namespace {
 
-int g_exits = 0;
-void CountExit() { ++g_exits; }
-
-int g_windowsAtExit = -1;
+int g_windows = 0;
 BOOL CALLBACK CountWindow(HWND, LPARAM) {
-  ++g_windowsAtExit;
+  ++g_windows;
   return TRUE;
 }
-void CountWindowsAtExit() {
-  g_windowsAtExit = 0;
+int ThreadWindows() {
+  g_windows = 0;
   EnumThreadWindows(GetCurrentThreadId(), &CountWindow, 0);
+  return g_windows;
 }
 
 class WindowTest : public BuildTest {
@@ -30,7 +29,6 @@ class WindowTest : public BuildTest {
     ui::Application.Initialize();
     errors_.clear();
     ui::Application.OnException = [this](const std::wstring& message) { errors_.push_back(message); };
-    g_exits = 0;
     PutFile("a.png", Pattern(500, 1));
     Script("graph.rc", "BEGIN\n IDS_SIGN \"BXW\"\nEND\n125 RCDATA \"a.png\"\n");
   }
@@ -38,8 +36,8 @@ class WindowTest : public BuildTest {
     ui::Application.OnException = nullptr;
     BuildTest::TearDown();
   }
-  std::unique_ptr<builder::Tfrm> Open(std::vector<std::wstring> args) {
-    return std::make_unique<builder::Tfrm>([] { return 96; }, std::move(args), ProgramFolder(), &CountExit);
+  std::unique_ptr<builder::Tfrm> Open(const std::vector<std::wstring>& lines = {}) {
+    return std::make_unique<builder::Tfrm>(96, ProgramFolder(), lines);
   }
   static std::vector<std::wstring> LogLines(const builder::Tfrm& frm) {
     std::vector<std::wstring> lines;
@@ -53,8 +51,7 @@ class WindowTest : public BuildTest {
 };
 
 TEST_F(WindowTest, WithoutArgumentsTheWindowWaitsAndEachBuildAppendsAWholeRun) {
-  auto frm = Open({});
-  EXPECT_EQ(g_exits, 0);
+  auto frm = Open();
   EXPECT_EQ(frm->log->LineCount(), 0);
   EXPECT_FALSE(IsWindowVisible(frm->btnUsed->Handle()));
   EXPECT_FALSE(resupdate_test::fs::exists(Folder() / "_skin"));
@@ -73,49 +70,38 @@ TEST_F(WindowTest, WithoutArgumentsTheWindowWaitsAndEachBuildAppendsAWholeRun) {
   EXPECT_TRUE(errors_.empty());
 }
 
-TEST_F(WindowTest, OnlyTheFirstArgumentCountsAndOnlyExactlyUsedMovesFiles) {
-  struct Case {
-    std::vector<std::wstring> args;
-    bool usedMode;
-  };
-  const Case cases[] = {{{L"/Used"}, false},
-                        {{L"/dpi=120", L"/used"}, false},
-                        {{L"anything"}, false},
-                        {{L"/used", L"/dpi=120"}, true}};
-  for (const Case& c : cases) {
-    SetUp();
-    auto frm = Open(c.args);
-    EXPECT_EQ(g_exits, 1) << common::WideToUtf8(c.args[0]);
-    EXPECT_EQ(GraphIsTemplate(), c.usedMode) << common::WideToUtf8(c.args[0]);
-    EXPECT_EQ(resupdate_test::fs::exists(Folder() / "UsedFiles" / "a.png"), c.usedMode);
-    EXPECT_EQ(resupdate_test::fs::exists(Folder() / "Files" / "a.png"), !c.usedMode);
-    const auto lines = LogLines(*frm);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back() == L"UsedFiles.Count = 2", c.usedMode) << common::WideToUtf8(lines.back());
-    frm.reset();
-    TearDown();
-  }
+// Each change of the memo's text costs about as much as laying out all of it: a line at
+// a time, 5,000 lines took minutes. A run's lines go in as one change, also when the
+// run fails.
+TEST_F(WindowTest, ARunsLinesReachTheLogInOneChangeHoweverItEnds) {
+  std::string script;
+  for (int i = 1; i <= 300; ++i)
+    script += std::to_string(i) + " RCDATA \"missing" + std::to_string(i) + ".png\"\n";
+  Script("graph.rc", script);
+  Script("icq.rc", "BEGIN\n 1 \"x\"\nEND\n");
+  auto frm = Open();
+  int changes = 0;
+  frm->log->OnChange = [&changes](ui::TObject*) { ++changes; };
+  frm->btnBuild->Click();
+  EXPECT_EQ(changes, 1);
+  builder::Build(Context(), false);
+  EXPECT_EQ(LogLines(*frm), Log);
+  EXPECT_TRUE(errors_.empty());
+
+  resupdate_test::fs::remove(Folder() / "_skin" / "icq_pics.dll");
+  resupdate_test::fs::create_directories(Folder() / "_skin" / "icq_pics.dll");  // a folder in the way
+  changes = 0;
+  frm->btnBuild->Click();
+  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(errors_.size(), 1u);
+  const auto lines = LogLines(*frm);
+  ASSERT_EQ(lines.size(), Log.size() + 305);
+  EXPECT_EQ(lines.back(), L"icq.rc");
 }
 
-// A run that ends the process must not have paid for a window it never shows.
-TEST_F(WindowTest, ACommandLineRunEndsBeforeAnyWindowIsMade) {
-  for (const wchar_t* arg : {L"/build", L"/used"}) {
-    SetUp();
-    g_windowsAtExit = -1;
-    auto frm = std::make_unique<builder::Tfrm>([] { return 96; }, std::vector<std::wstring>{arg},
-                                               ProgramFolder(), &CountWindowsAtExit);
-    EXPECT_EQ(g_windowsAtExit, 0) << common::WideToUtf8(arg);
-    // The run's lines reach the window that is made when the process goes on.
-    const auto lines = LogLines(*frm);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], builder::kSeparatorLine);
-    EXPECT_EQ(lines[1], L"graph.rc");
-    frm.reset();
-    TearDown();
-  }
-}
-
-TEST_F(WindowTest, ACommandLineBuildThatFailsShowsItsErrorAndKeepsTheWindow) {
+// A run from the command line is the program's own: it makes no window, and when it
+// fails the window made afterwards opens with the lines it logged.
+TEST_F(WindowTest, ACommandLineRunMakesNoWindowAndAFailedOnesLinesOpenTheWindow) {
   Script("icq.rc", "BEGIN\n 1 \"x\"\nEND\n");
   resupdate_test::fs::create_directories(Folder() / "_skin");
   // The output is held open without sharing, as a running program would hold it.
@@ -123,18 +109,28 @@ TEST_F(WindowTest, ACommandLineBuildThatFailsShowsItsErrorAndKeepsTheWindow) {
   HANDLE holder =
       CreateFileW(locked.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-  auto frm = Open({L"/build"});
+  const int windowsBefore = ThreadWindows();
+  builder::TResourceUpdater updater;
+  const builder::TCommandLineRun run = builder::RunCommandLine(L"/build", ProgramFolder(), updater);
   CloseHandle(holder);
-  EXPECT_EQ(g_exits, 0);
-  ASSERT_EQ(errors_.size(), 1u);
-  EXPECT_EQ(errors_[0].rfind(L"Cannot create file \"" + locked + L"\". ", 0), 0u)
-      << common::WideToUtf8(errors_[0]);
-  const auto lines = LogLines(*frm);
-  ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(lines[2], L"done!");
-  EXPECT_EQ(lines[3], builder::kSeparatorLine);
-  EXPECT_EQ(lines[4], L"icq.rc");
+  EXPECT_EQ(ThreadWindows(), windowsBefore);
+  ASSERT_TRUE(run.Failure);
+  const std::wstring message = ui::ExceptionMessage(run.Failure);
+  EXPECT_EQ(message.rfind(L"Cannot create file \"" + locked + L"\". ", 0), 0u) << common::WideToUtf8(message);
+  ASSERT_EQ(run.Lines.size(), 5u);
+  EXPECT_EQ(run.Lines[2], L"done!");
+  EXPECT_EQ(run.Lines[4], L"icq.rc");
+
+  auto frm = Open(run.Lines);
+  EXPECT_EQ(LogLines(*frm), run.Lines);
   EXPECT_TRUE(frm->Handle() != nullptr);
+  // The next press adds a whole run behind them.
+  frm->btnBuild->Click();
+  const auto lines = LogLines(*frm);
+  ASSERT_GT(lines.size(), run.Lines.size());
+  EXPECT_EQ(std::vector<std::wstring>(lines.begin(), lines.begin() + 5), run.Lines);
+  EXPECT_EQ(lines[5], builder::kSeparatorLine);
+  EXPECT_TRUE(errors_.empty());
 }
 
 }  // namespace

@@ -119,25 +119,61 @@ elif [ "$window" = --window ]; then
   make_skin
   "$WINE" "$work/skin/OrvaneSkinBuilder.exe" </dev/null >/dev/null 2>&1 &
   pid=$!
+  # Nothing may be built before Build is pressed. The window is made only once its
+  # creation handler has run, where a start with arguments builds; once it shows, a
+  # click in its log is handled only after every message the window has posted itself,
+  # so when that click shows on the screen the window has done all it does unasked.
   id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --name '^Orvane Skin Builder$' 2>/dev/null | head -1) && [ -n "$id" ] && break
-    sleep 0.1
+  deadline=$((SECONDS + 10))
+  while [ -z "$id" ] && [ $SECONDS -lt $deadline ]; do
+    id=$(xdotool search --onlyvisible --name '^Orvane Skin Builder$' 2>/dev/null | head -1) || true
+    [ -n "$id" ] || sleep 0.1
   done
   if [ -z "$id" ]; then
-    fail "the window did not open"
+    fail "the window did not show within 10 s"
   else
-    sleep 1
-    [ -e "$work/skin/_skin/graph.dll" ] && fail "the window built before Build was pressed"
     xdotool windowraise "$id" 2>/dev/null || true
     eval "$(xdotool getwindowgeometry --shell "$id")"
-    # The Build button lies at 465,365 (75 x 25) in the 552 x 398 client area; the
-    # frame's width is what the outer size adds.
+    # The log lies at 12,12 (529 x 343) and the Build button at 465,365 (75 x 25) in the
+    # 552 x 398 client area; the frame's width is what the outer size adds.
     border=$(((WIDTH - 552) / 2))
     caption=$((HEIGHT - 398 - border))
+    picture() { import -window "$id" rgb:- 2>/dev/null | md5sum; }
+    # The click must change a picture that had stopped changing (painted, or busy).
+    before=$(picture)
+    deadline=$((SECONDS + 10))
+    while [ $SECONDS -lt $deadline ]; do
+      sleep 0.2
+      now=$(picture)
+      [ "$now" = "$before" ] && break
+      before=$now
+    done
+    xdotool mousemove $((X + border + 12 + 200)) $((Y + caption + 12 + 100)) click 1
+    answered=""
+    deadline=$((SECONDS + 10))
+    while [ $SECONDS -lt $deadline ]; do
+      [ "$(picture)" != "$before" ] && answered=1 && break
+      sleep 0.1
+    done
+    [ -n "$answered" ] || fail "the window did not answer a click in its log within 10 s"
+    [ -e "$work/skin/_skin" ] && fail "the window built before Build was pressed"
     xdotool mousemove $((X + border + 465 + 37)) $((Y + caption + 365 + 12)) click 1
-    for _ in $(seq 50); do [ -e "$work/skin/_skin/jabber_pics.dll" ] && break; sleep 0.1; done
-    sleep 1
+    # The build's last step renames the finished jabber_pics.dll into place over the
+    # template copy it wrote first: once the file is neither that copy nor part of it,
+    # the build is done.
+    module=$work/skin/_skin/jabber_pics.dll
+    template_size=$(stat -c %s "$template")
+    done_in_time=""
+    deadline=$((SECONDS + 30))
+    while [ $SECONDS -lt $deadline ]; do
+      if [ -f "$module" ] && [ "$(stat -c %s "$module")" -ge "$template_size" ] &&
+        ! cmp -s "$template" "$module"; then
+        done_in_time=1
+        break
+      fi
+      sleep 0.1
+    done
+    [ -n "$done_in_time" ] || fail "the build did not end within 30 s of the click"
     import -window root "$work/window.png" || true
     check_built
     "$WINE" taskkill /im OrvaneSkinBuilder.exe >/dev/null 2>&1 || true

@@ -7,6 +7,7 @@
 #endif
 
 #include <map>
+#include <optional>
 
 #include "builder/log_lines.h"
 #include "builder/skin_files.h"
@@ -290,7 +291,9 @@ class FailingUpdater : public builder::TResourceUpdater {
   std::uint32_t code_;
 };
 
-TEST_F(BuildTest, UpdaterFailuresAreLoggedWithTheSystemsMessageAndNoDone) {
+TEST_F(BuildTest, UpdaterFailuresAreReportedWithTheSystemsMessageAndNoDone) {
+  // A module that cannot be opened for its update, or whose update cannot be written,
+  // leaves the old module; one that could not be written ends the build as an error.
   PutFile("a.png", Pattern(10, 1));
   PutFile("i.ico", IconFile(1));
   Script("social.rc", "1 RCDATA \"a.png\"\n2 ICON \"i.ico\"\n3 RCDATA \"a.png\"\n");
@@ -300,24 +303,38 @@ TEST_F(BuildTest, UpdaterFailuresAreLoggedWithTheSystemsMessageAndNoDone) {
   struct Case {
     FailingUpdater::Op op;
     std::vector<std::wstring> lines;
-    bool templateLeft;
+    bool oldLeft;
+    std::wstring error;
   };
   const Case cases[] = {
-      {FailingUpdater::kBegin, {L"cannot open \"" + out + L"\" for update: " + denied}, true},
+      {FailingUpdater::kBegin, {L"cannot open \"" + out + L"\" for update: " + denied}, true, L""},
       {FailingUpdater::kUpdate,
        {L"cannot store \"a.png\": " + denied, L"cannot store \"a.png\": " + denied, L"done!"},
-       false},
-      {FailingUpdater::kIcon, {L"cannot store the icon \"i.ico\": " + denied, L"done!"}, false},
-      {FailingUpdater::kEnd, {L"cannot write \"" + out + L"\": " + full}, true},
+       false,
+       L""},
+      {FailingUpdater::kIcon, {L"cannot store the icon \"i.ico\": " + denied, L"done!"}, false, L""},
+      {FailingUpdater::kEnd, {}, true, L"Cannot create file \"" + out + L"\". " + full},
   };
+  const Bytes oldModule = Pattern(90, 6);
   for (const Case& c : cases) {
     FailingUpdater failing(
         c.op, c.op == FailingUpdater::kEnd ? common::kErrorDiskFull : common::kErrorAccessDenied);
     Updater = &failing;
     Log.clear();
-    RunBuild();
-    EXPECT_EQ(Log, ExpectedFrame(ProgramFolder(), {{6, c.lines}})) << c.op;
-    EXPECT_EQ(Output("social_pics.dll") == TemplateModule(), c.templateLeft) << c.op;
+    resupdate_test::fs::create_directories(Folder() / "_skin");
+    resupdate_test::WriteBytes(Folder() / "_skin" / "social_pics.dll", oldModule);
+    std::wstring error;
+    try {
+      RunBuild();
+    } catch (const common::FileError& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error) << c.op;
+    if (c.error.empty()) {
+      EXPECT_EQ(Log, ExpectedFrame(ProgramFolder(), {{6, c.lines}})) << c.op;
+    }
+    EXPECT_EQ(ScriptLog(Log, L"social.rc"), c.lines) << c.op;
+    EXPECT_EQ(Output("social_pics.dll") == oldModule, c.oldLeft) << c.op;
   }
   EXPECT_NE(denied, L"");
   // A real icon file that is no icon file is reported too.
@@ -373,9 +390,20 @@ std::string NameKey(std::wstring_view name) {
   return key;
 }
 
-TEST_F(BuildTest, NamesAreStoredInCapitalsSoThatTheLoaderFindsThemInAnyCase) {
+#ifdef _WIN32
+// The bytes the loader finds for a name of RT_RCDATA, or nothing.
+std::optional<Bytes> LoaderFinds(HMODULE module, const std::wstring& name) {
+  const HRSRC found = FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(10));
+  if (!found) return std::nullopt;
+  const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
+  return Bytes(data, data + SizeofResource(module, found));
+}
+#endif
+
+TEST_F(BuildTest, NamesAreStoredAsTheLoaderUpperCasesThemAndFoundInAnyCase) {
   // The loader upper-cases the name it looks for and searches the stored names in code
-  // unit order: one stored "b" among capitals hid "BB" and "C".
+  // unit order: one stored "b" among capitals hid "BB" and "C". A small letter that it
+  // upper-cases and a table of a few alphabets missed left its name unfindable.
   struct Name {
     std::wstring written, stored, askedAs;
   };
@@ -389,6 +417,10 @@ TEST_F(BuildTest, NamesAreStoredInCapitalsSoThatTheLoaderFindsThemInAnyCase) {
       {L"caf\u00e9", L"CAF\u00c9", L"Caf\u00e9"},
       {L"\u0431\u0443\u043a\u0432\u0430", L"\u0411\u0423\u041a\u0412\u0410",
        L"\u0411\u0443\u043a\u0432\u0430"},
+      {L"\u0180x\u01C6", L"\u0243X\u01C4", L"\u0243x\u01C6"},
+      {L"\u0259\u1EA1\u1F00", L"\u018F\u1EA0\u1F08", L"\u018F\u1EA1\u1F08"},
+      {L"\u2170\u24D0\u2D00", L"\u2160\u24B6\u10A0", L"\u2170\u24B6\u2D00"},
+      {L"\u2C30\uAB70", L"\u2C00\u13A0", L"\u2C00\uAB70"},
   };
   const auto FileOfName = [](std::size_t i) { return Pattern(20 + i, 40 + static_cast<std::uint32_t>(i)); };
   std::wstring script;
@@ -420,18 +452,39 @@ TEST_F(BuildTest, NamesAreStoredInCapitalsSoThatTheLoaderFindsThemInAnyCase) {
       LoadLibraryExW((Folder() / "_skin" / "graph.dll").wstring().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
   ASSERT_NE(module, nullptr);
   for (std::size_t i = 0; i < std::size(names); ++i)
-    for (const std::wstring& asked : {names[i].written, names[i].stored, names[i].askedAs}) {
-      HRSRC found = FindResourceW(module, asked.c_str(), MAKEINTRESOURCEW(10));
-      if (!found) {
-        ADD_FAILURE() << "the loader does not find " << NameKey(asked);
-        continue;
-      }
-      const auto* data = static_cast<const std::uint8_t*>(LockResource(LoadResource(module, found)));
-      EXPECT_EQ(Bytes(data, data + SizeofResource(module, found)), FileOfName(i)) << NameKey(asked);
-    }
+    for (const std::wstring& asked : {names[i].written, names[i].stored, names[i].askedAs})
+      EXPECT_EQ(LoaderFinds(module, asked), FileOfName(i)) << NameKey(asked);
   EXPECT_NE(FindResourceW(module, L"Online", MAKEINTRESOURCEW(14)), nullptr);
   FreeLibrary(module);
 #endif
+}
+
+TEST_F(BuildTest, SmallLettersTheLoaderLeavesAreStoredAsWritten) {
+  // Stored as the capitals other tables give them (I, Sigma, Mu, S), these names were
+  // found under no spelling: the loader leaves these letters as they are in the name it
+  // is asked for. Each is built alone, so that its lookup depends on its own spelling.
+  struct Name {
+    std::wstring written, stored;
+  };
+  const Name names[] = {
+      {L"\u0131d", L"\u0131D"}, {L"\u03C2x", L"\u03C2X"}, {L"\u00B5m", L"\u00B5M"}, {L"\u017Fs", L"\u017FS"}};
+  const Bytes picture = Pattern(12, 3);
+  PutFile("a.png", picture);
+  for (const Name& name : names) {
+    const std::string utf8 = "\xEF\xBB\xBF" + common::WideToUtf8(name.written + L" RCDATA a.png\n");
+    PutFile("graph.rc", Bytes(utf8.begin(), utf8.end()));
+    RunBuild();
+    EXPECT_EQ(ResourceKeys(Output("graph.dll")),
+              (std::vector<std::string>{Key(10, NameKey(name.stored), 1049)}))
+        << NameKey(name.written);
+#ifdef _WIN32
+    HMODULE module = LoadLibraryExW((Folder() / "_skin" / "graph.dll").wstring().c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(LoaderFinds(module, name.written), picture) << NameKey(name.written);
+    FreeLibrary(module);
+#endif
+  }
 }
 
 // A long text as a log line quotes it: its first and last 120 characters.

@@ -9,11 +9,13 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -310,12 +312,9 @@ TEST_F(EditorWindow, ALockedObjectRevertsWhileTheEntryHeightStillChanges) {
   EXPECT_EQ(o.Coords.Width, 32);
 }
 
-// A key as the program's message loop delivers it to the focused control: the press,
-// translated into its character, and the release.
-void PressKey(ui::TForm& form, HWND target, UINT key) {
-  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
-  PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(1 | scan << 16));
-  PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | scan << 16 | 3u << 30));
+// What the program's message loop does with every message queued: the form's dialog
+// keys first, then the translation of key presses into characters.
+void PumpLikeTheProgram(ui::TForm& form) {
   MSG m;
   while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (form.DialogKey(m)) continue;
@@ -323,6 +322,62 @@ void PressKey(ui::TForm& form, HWND target, UINT key) {
     DispatchMessageW(&m);
   }
 }
+
+// A key's press or release as the keyboard queues it for the focused control, handled
+// by the message loop.
+void KeyDown(ui::TForm& form, HWND target, UINT key) {
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(1 | scan << 16));
+  PumpLikeTheProgram(form);
+}
+void KeyUp(ui::TForm& form, HWND target, UINT key) {
+  const UINT scan = MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+  PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | scan << 16 | 3u << 30));
+  PumpLikeTheProgram(form);
+}
+void PressKey(ui::TForm& form, HWND target, UINT key) {
+  KeyDown(form, target, key);
+  KeyUp(form, target, key);
+}
+
+// A modifier key held down, as the keyboard state tells the window, while it lives.
+class TKeyHeld {
+ public:
+  explicit TKeyHeld(BYTE key) : key_(key) { Set(0x80); }
+  ~TKeyHeld() { Set(0); }
+  TKeyHeld(const TKeyHeld&) = delete;
+  TKeyHeld& operator=(const TKeyHeld&) = delete;
+
+ private:
+  void Set(BYTE state) const {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[key_] = state;
+    SetKeyboardState(keys);
+  }
+  BYTE key_;
+};
+
+// The rows the list draws, in order, while it lives; then the list draws as before.
+class TRowsDrawn {
+ public:
+  explicit TRowsDrawn(ui::TListBox& list) : list_(list), draw_(list.OnDrawItem) {
+    list.OnDrawItem = [this](ui::TObject* sender, int row, RECT r, ui::TOwnerDrawState state) {
+      rows.push_back(row);
+      draw_(sender, row, r, state);
+    };
+  }
+  ~TRowsDrawn() { list_.OnDrawItem = draw_; }
+  TRowsDrawn(const TRowsDrawn&) = delete;
+  TRowsDrawn& operator=(const TRowsDrawn&) = delete;
+  std::set<int> Distinct() const { return {rows.begin(), rows.end()}; }
+
+  std::vector<int> rows;
+
+ private:
+  ui::TListBox& list_;
+  const ui::TDrawItemEvent draw_;
+};
 
 TEST_F(EditorWindow, TypingTheEntryHeightOfALockedObjectStoresWhatIsTyped) {
   Open();
@@ -379,6 +434,95 @@ TEST_F(EditorWindow, FlagCellsFlipOnAPlainLeftPressOnly) {
   EXPECT_TRUE(o.PushBounds);  // locked: unchanged
   PressCell(row, 4);
   EXPECT_FALSE(o.Locked);
+}
+
+// A layout whose full-view objects all differ: object i at i, i, sized 10 + i by 20 + i,
+// visible, with no other flag.
+void WriteDistinctLayout(const std::wstring& file) {
+  layout::TDisplayObjects objects;
+  objects.FCompactViewProps->LoadDefaults();
+  layout::TDisplayObjectsInternal& full = *objects.FFullViewProps;
+  full.Height = 52;
+  for (std::int32_t i = 0; i < full.Count(); ++i) {
+    layout::TDisplayObject& o = full.GetItem(i);
+    o.Visible = true;
+    o.PushBounds = o.IgnorePushBounds = o.MultiLine = false;
+    o.Coords = {};
+    o.Coords.Left = o.Coords.Top = i;
+    o.Coords.Width = 10 + i;
+    o.Coords.Height = 20 + i;
+    o.PushArea = {};
+  }
+  objects.SaveToFile(file);
+}
+
+// What a layout file keeps of an object, readable in a failure.
+std::string Kept(const layout::TDisplayObject& o) {
+  const layout::TObjectCoords& c = o.Coords;
+  return common::WideToUtf8(o.Name) + " " + std::to_string(c.Left) + "," + std::to_string(c.Top) + " " +
+         std::to_string(c.Width) + "x" + std::to_string(c.Height) + (o.Visible ? " visible" : "") +
+         (o.PushBounds ? " push" : "") + (o.IgnorePushBounds ? " ignore" : "") +
+         (o.MultiLine ? " multiline" : "");
+}
+
+TEST_F(EditorWindow, AFlagKeyPressedWhileTheSelectionMovesActsOnTheObjectNowSelected) {
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  const HWND list = form_->lbObjects->Handle();
+  auto rowMiddle = [&](int row) {
+    const RECT r = form_->lbObjects->ItemRect(row);
+    return MAKELPARAM(30, (r.top + r.bottom) / 2);  // on the caption, away from the cells
+  };
+  const struct {
+    const char* What;
+    std::function<void()> Keys;
+    int Row;  // the object the key acts on
+    std::function<void(layout::TDisplayObject&)> Flip;
+  } cases[] = {
+      {"Down held, 1 before its release",
+       [&] {
+         KeyDown(*form_, list, VK_DOWN);
+         EXPECT_EQ(form_->leWidth->Text(), L"11");  // the panel follows the press at once
+         PressKey(*form_, list, '1');
+         KeyUp(*form_, list, VK_DOWN);
+       },
+       1, [](layout::TDisplayObject& o) { o.Visible = !o.Visible; }},
+      {"End held, 4 before its release",
+       [&] {
+         KeyDown(*form_, list, VK_END);
+         PressKey(*form_, list, '4');
+         KeyUp(*form_, list, VK_END);
+       },
+       15, [](layout::TDisplayObject& o) { o.MultiLine = !o.MultiLine; }},
+      {"a press dragged down the list, 3 before the release",
+       [&] {
+         PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, rowMiddle(0));
+         PostMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, rowMiddle(3));
+         PumpLikeTheProgram(*form_);
+         PressKey(*form_, list, '3');
+         PostMessageW(list, WM_LBUTTONUP, 0, rowMiddle(3));
+         PumpLikeTheProgram(*form_);
+       },
+       3, [](layout::TDisplayObject& o) { o.IgnorePushBounds = !o.IgnorePushBounds; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    WriteDistinctLayout(layoutFile_);
+    layout::TDisplayObjects expected;
+    expected.LoadFromFile(layoutFile_);
+    c.Flip(expected.FFullViewProps->GetItem(c.Row));
+    Open();
+    Select(0);
+    c.Keys();
+    EXPECT_EQ(form_->lbObjects->ItemIndex(), c.Row);
+    EXPECT_EQ(form_->leWidth->Text(), std::to_wstring(10 + c.Row));  // the panel shows it
+    form_->tbSave->Click();
+    layout::TDisplayObjects saved;
+    saved.LoadFromFile(layoutFile_);
+    for (std::int32_t i = 0; i < saved.FFullViewProps->Count(); ++i)
+      EXPECT_EQ(Kept(saved.FFullViewProps->GetItem(i)), Kept(expected.FFullViewProps->GetItem(i)))
+          << "row " << i;
+  }
+  ShowWindow(form_->Handle(), SW_HIDE);
 }
 
 // Draws one row into a bitmap the way the list asks for it.
@@ -454,12 +598,7 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
   Open();
   ShowWindow(form_->Handle(), SW_SHOWNORMAL);
   UpdateWindow(form_->Handle());
-  std::vector<int> drawn;
-  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
-  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
-    drawn.push_back(row);
-    draw(list, row, r, state);
-  };
+  TRowsDrawn drawn(*form_->lbObjects);
   const int avatar = RowOf(L"Avatar");
   Select(avatar);
   UpdateWindow(form_->lbObjects->Handle());
@@ -474,19 +613,18 @@ TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
       {"a value that stays as it was", [&] { form_->leWidth->SetText(L"033"); }, {}},
   };
   for (const auto& c : cases) {
-    drawn.clear();
+    drawn.rows.clear();
     c.Change();
-    EXPECT_EQ(drawn, c.Drawn) << c.What;
+    EXPECT_EQ(drawn.rows, c.Drawn) << c.What;
   }
   EXPECT_EQ(Selected().Coords.Width, 33);
   // A refill (the apply of a locked object) draws every row in view again.
   form_->cbFixed->SetChecked(true);
-  drawn.clear();
+  drawn.rows.clear();
   form_->leWidth->SetText(L"34");
   UpdateWindow(form_->lbObjects->Handle());
-  EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), 16u);
+  EXPECT_EQ(drawn.Distinct().size(), 16u);
   EXPECT_EQ(Selected().Coords.Width, 33);
-  form_->lbObjects->OnDrawItem = draw;
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
@@ -496,17 +634,11 @@ TEST_F(EditorWindow, AnotherPictureModuleDrawsEveryRowAgainAtTheNextApply) {
   UpdateWindow(form_->Handle());
   Select(RowOf(L"Avatar"));
   UpdateWindow(form_->lbObjects->Handle());
-  std::vector<int> drawn;
-  const ui::TDrawItemEvent draw = form_->lbObjects->OnDrawItem;
-  form_->lbObjects->OnDrawItem = [&](ui::TObject* list, int row, RECT r, ui::TOwnerDrawState state) {
-    drawn.push_back(row);
-    draw(list, row, r, state);
-  };
+  TRowsDrawn drawn(*form_->lbObjects);
   // The kind icons of the rows come from the module: none is known to be shown any more.
   form_->LoadGraphModule(folder_.File(L"missing.dll"));
   form_->leWidth->SetText(L"33");
-  EXPECT_EQ(std::set<int>(drawn.begin(), drawn.end()).size(), 16u);
-  form_->lbObjects->OnDrawItem = draw;
+  EXPECT_EQ(drawn.Distinct().size(), 16u);
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
@@ -562,10 +694,11 @@ TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
   reread.LoadFromFile(layoutFile_);
   EXPECT_EQ(reread.FFullViewProps->GetItem(5).Name, name);
 
-  // A plain Down moves only the selection; its release shows the newly selected object.
+  // A plain Down moves only the selection, and the panel shows the newly selected object
+  // already before the key's release.
   Select(RowOf(L"Status"));
   SendMessageW(form_->lbObjects->Handle(), WM_KEYDOWN, VK_DOWN, 0);
-  EXPECT_EQ(form_->leWidth->Text(), L"60");
+  EXPECT_EQ(form_->leWidth->Text(), L"32");
   SendMessageW(form_->lbObjects->Handle(), WM_KEYUP, VK_DOWN, 0);
   EXPECT_EQ(Selected().Name, L"Avatar");
   EXPECT_EQ(form_->leWidth->Text(), L"32");
@@ -579,6 +712,37 @@ TEST_F(EditorWindow, MovesKeepTheSelectionOnTheMovedObject) {
   form_->tbMoveDown->Click();
   EXPECT_FALSE(form_->tbSave->Enabled());
   EXPECT_EQ(form_->lbObjects->ItemIndex(), 15);
+}
+
+TEST_F(EditorWindow, BothMovesDrawAgainOnlyTheTwoRowsAndThePanelGoesOnShowingTheMovedObject) {
+  Open();
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  UpdateWindow(form_->Handle());
+  TRowsDrawn drawn(*form_->lbObjects);
+  const HWND list = form_->lbObjects->Handle();
+  for (const auto& [key, moved] : {std::pair{VK_UP, 4}, std::pair{VK_DOWN, 6}}) {
+    SCOPED_TRACE(key == VK_UP ? "Ctrl+Up" : "Ctrl+Down");
+    Select(5);
+    UpdateWindow(list);
+    const std::wstring name = Selected().Name;
+    drawn.rows.clear();
+    {
+      const TKeyHeld ctrl(VK_CONTROL);
+      PressKey(*form_, list, key);
+    }
+    UpdateWindow(list);
+    EXPECT_EQ(drawn.Distinct(), (std::set<int>{std::min(5, moved), std::max(5, moved)}));
+    ASSERT_EQ(form_->lbObjects->ItemIndex(), moved);
+    EXPECT_EQ(Selected().Name, name);
+    // What is typed now goes into the moved object, at its new place in the file.
+    form_->leWidth->SetText(L"44");
+    form_->tbSave->Click();
+    layout::TDisplayObjects saved;
+    saved.LoadFromFile(layoutFile_);
+    EXPECT_EQ(saved.FFullViewProps->GetItem(moved).Name, name);
+    EXPECT_EQ(saved.FFullViewProps->GetItem(moved).Coords.Width, 44);
+  }
+  ShowWindow(form_->Handle(), SW_HIDE);
 }
 
 TEST_F(EditorWindow, CopyingTheOtherViewAndLoadingDefaultsAreChangesToSave) {
@@ -915,14 +1079,10 @@ TEST_F(EditorWindow, ShowingTheWindowOpensTheDefaultLayoutBesideTheProgram) {
 // The keyboard walk of the window and its placement at a large pixels-per-inch value
 
 HWND PressTab(ui::TForm& form, bool back) {
-  BYTE keys[256];
-  GetKeyboardState(keys);
-  keys[VK_SHIFT] = back ? 0x80 : 0;
-  SetKeyboardState(keys);
+  std::optional<TKeyHeld> shift;
+  if (back) shift.emplace(VK_SHIFT);
   MSG message{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
   EXPECT_TRUE(form.DialogKey(message));
-  keys[VK_SHIFT] = 0;
-  SetKeyboardState(keys);
   return GetFocus();
 }
 
@@ -957,6 +1117,79 @@ TEST_F(EditorWindow, TabWalksEveryControlInTabOrderAndShiftTabWalksBack) {
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
+TEST_F(EditorWindow, AnEditShowsTheStoredNumberOnceTheFocusLeavesItAndAfterEnter) {
+  Open();
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  SetForegroundWindow(form_->Handle());
+  const int row = RowOf(L"Avatar");
+  const HWND edit = form_->leWidth->Handle();
+  const struct {
+    const wchar_t* Typed;
+    bool Enter;  // else Tab leaves the edit
+    std::int32_t Stored;
+  } cases[] = {
+      {L"1e3", false, 1}, {L"99999", true, 1000}, {L"12a3", false, 12}, {L"abc", true, 32}, {L"-7", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(common::WideToUtf8(c.Typed));
+    form_->FObjects->GetItem(row).Coords.Width = 32;
+    Select(row);
+    form_->leWidth->SetFocus();
+    ASSERT_EQ(GetFocus(), edit);
+    // Home, then Shift+End: what is typed replaces the whole text.
+    PressKey(*form_, edit, VK_HOME);
+    {
+      const TKeyHeld shift(VK_SHIFT);
+      PressKey(*form_, edit, VK_END);
+    }
+    for (const wchar_t* k = c.Typed; *k; ++k)
+      PressKey(*form_, edit, *k == L'-' ? VK_OEM_MINUS : static_cast<UINT>(std::towupper(*k)));
+    EXPECT_EQ(form_->leWidth->Text(), c.Typed);  // what is being typed stays while typing
+    form_->tbSave->Click();                      // a tool button leaves the focus where it is
+    if (c.Enter) {
+      PressKey(*form_, edit, VK_RETURN);
+    } else {
+      EXPECT_EQ(PressTab(*form_, false), form_->cbWidthRelative->Handle());
+    }
+    EXPECT_EQ(form_->leWidth->Text(), std::to_wstring(c.Stored));
+    EXPECT_FALSE(form_->tbSave->Enabled());  // showing what is stored changes nothing
+    layout::TDisplayObjects saved;
+    saved.LoadFromFile(layoutFile_);
+    EXPECT_EQ(saved.FFullViewProps->GetItem(row).Coords.Width, c.Stored);
+  }
+  ShowWindow(form_->Handle(), SW_HIDE);
+}
+
+TEST_F(EditorWindow, TheArrowKeysMoveBetweenTheViewButtonsAndTheCheckedOneIsTheTabStop) {
+  Open();
+  ShowWindow(form_->Handle(), SW_SHOWNORMAL);
+  SetForegroundWindow(form_->Handle());
+  form_->rbFull->SetFocus();
+  ASSERT_EQ(GetFocus(), form_->rbFull->Handle());
+  const struct {
+    UINT Key;
+    bool Compact;
+  } keys[] = {{VK_DOWN, true}, {VK_DOWN, false}, {VK_RIGHT, true}, {VK_LEFT, false},
+              {VK_UP, true},   {VK_UP, false},   {VK_SPACE, false}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(testing::Message() << "key " << k.Key);
+    PressKey(*form_, GetFocus(), k.Key);
+    ui::TRadioButton* const checked = k.Compact ? form_->rbCompact : form_->rbFull;
+    ui::TRadioButton* const other = k.Compact ? form_->rbFull : form_->rbCompact;
+    EXPECT_EQ(GetFocus(), checked->Handle());
+    EXPECT_TRUE(checked->Checked());
+    EXPECT_FALSE(other->Checked());
+    EXPECT_EQ(form_->FObjects->CurrentView,
+              k.Compact ? form_->FObjects->FCompactViewProps.get() : form_->FObjects->FFullViewProps.get());
+    // Tab leaves the group and Shift+Tab comes back to the checked button only.
+    const HWND after = PressTab(*form_, false);
+    EXPECT_NE(after, other->Handle());
+    EXPECT_EQ(PressTab(*form_, true), checked->Handle());
+  }
+  EXPECT_FALSE(form_->tbSave->Enabled());
+  ShowWindow(form_->Handle(), SW_HIDE);
+}
+
 TEST(EditorWindowRows, AreSixteenPixelsHighAtEveryPixelDensity) {
   for (const std::int32_t ppi : {96, 144}) {
     ui::ReadComponentResourceHook = &ReadEnglish;
@@ -981,7 +1214,7 @@ TEST(EditorWindowPlacement, AWindowLargerThanTheScreenKeepsItsTitleBarOnIt) {
   RECT work{}, r{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   GetWindowRect(form->Handle(), &r);
-  EXPECT_GT(r.right - r.left, work.right - work.left);
+  EXPECT_LE(r.right - r.left, work.right - work.left);
   EXPECT_GE(r.left, work.left);
   EXPECT_GE(r.top, work.top);
   EXPECT_LT(r.top, work.bottom);

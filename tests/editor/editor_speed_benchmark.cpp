@@ -4,14 +4,17 @@
 //                list and panel) against a bare copy of a preview-sized bitmap;
 //   --open       reading and opening a layout whose full view holds many objects,
 //                and switching between the views;
+//   --selection  the preview's paint pass of a full view of many objects (the last count
+//                of --objects) with its first, a middle and its last object selected,
+//                against the first;
 //   --startup    starting NimbrelEditor.exe until its window is shown and waiting for
 //                input, against the same for bare_window.exe (a plain window) and for
 //                child_windows_window.exe (a plain window holding as many child windows
 //                of the editor's kinds: the floor Wine sets for such a window).
-// With no mode it runs all three. Prints median, minimum and maximum.
+// With no mode it runs all four. Prints median, minimum and maximum.
 //
-//   editor_speed_benchmark [--drag] [--open] [--startup] [--steps N] [--objects N,N,...]
-//                          [--starts N]
+//   editor_speed_benchmark [--drag] [--open] [--selection] [--startup] [--steps N]
+//                          [--objects N,N,...] [--starts N] [--layout FILE]
 #include <windows.h>
 
 #include <algorithm>
@@ -63,8 +66,9 @@ std::unique_ptr<editor::TNimbrelEditorForm> ShownEditor() {
                SWP_NOZORDER | SWP_NOACTIVATE);
   form->Show();
   PumpPending();
-  // Questions would wait for a person.
+  // Questions and messages would wait for a person.
   form->AskUser = [](const std::wstring&, UINT) { return IDNO; };
+  form->TellUser = [](const std::wstring& text) { std::fprintf(stderr, "told: %ls\n", text.c_str()); };
   return form;
 }
 
@@ -201,6 +205,45 @@ void BenchmarkOpen(const std::vector<int>& counts) {
   }
 }
 
+// The paint pass of one long view with its first, a middle and its last object selected,
+// the drawing options at their start states, each against the first. `layoutFile`, when
+// given, is opened in place of the generated layout, with its own folder's skin.
+void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile) {
+  TSkinFolder folder;
+  std::wstring file = layoutFile;  // opened with the skin of its own folder
+  if (file.empty()) {
+    file = folder.File(L"long.cfg");
+    WriteLargeLayout(file, count);
+  }
+  auto form = ShownEditor();
+  if (!form->OpenFile(file)) {
+    std::fprintf(stderr, "cannot open the layout\n");
+    return;
+  }
+  PumpPending();
+  const int rows = form->FObjects->Count();
+  const std::string n = std::to_string(rows);
+  // Taken in turn, pass by pass, so that a change in the machine's load weighs on both.
+  const std::vector<int> selections = {0, rows / 2, rows - 1};
+  std::vector<std::vector<double>> paints(selections.size());
+  for (int pass = -2; pass < passes; ++pass) {
+    for (std::size_t s = 0; s < selections.size(); ++s) {
+      form->lbObjects->SetItemIndex(selections[s]);
+      form->ShowObjectProps();
+      PumpPending();
+      const double t0 = Now();
+      form->RepaintPreview();
+      GdiFlush();
+      if (pass >= 0) paints[s].push_back((Now() - t0) * 1000.0);
+    }
+  }
+  const double first = Summary(paints[0]).Median;
+  for (std::size_t s = 0; s < selections.size(); ++s)
+    Print("paint pass of " + n + " objects, row " + std::to_string(selections[s]) + " selected",
+          Summary(paints[s]), first);
+  form->DestroyHandle();
+}
+
 // From the start of a program until its window titled `caption` is visible and its
 // thread answers a message, that is, has finished setting up and waits for input.
 double StartUntilShown(const std::wstring& program, const wchar_t* caption) {
@@ -279,23 +322,27 @@ std::vector<int> ParseCounts(const std::wstring& text) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  bool drag = false, open = false, startup = false;
+  bool drag = false, open = false, selection = false, startup = false;
   int steps = 200, starts = 10;
   std::vector<int> counts = {12500, 25000, 100000};
+  std::wstring layoutFile;
   for (int i = 1; i < argc; ++i) {
     const std::wstring a = argv[i];
     const bool valued = i + 1 < argc;
     if (a == L"--drag") drag = true;
     if (a == L"--open") open = true;
+    if (a == L"--selection") selection = true;
     if (a == L"--startup") startup = true;
     if (a == L"--steps" && valued) steps = std::max(1, _wtoi(argv[++i]));
     if (a == L"--starts" && valued) starts = std::max(1, _wtoi(argv[++i]));
     if (a == L"--objects" && valued) counts = ParseCounts(argv[++i]);
+    if (a == L"--layout" && valued) layoutFile = argv[++i];
   }
-  if (!drag && !open && !startup) drag = open = startup = true;
+  if (!drag && !open && !selection && !startup) drag = open = selection = startup = true;
   ui::Application.Initialize();
   if (drag) BenchmarkDrag(steps);
   if (open) BenchmarkOpen(counts);
+  if (selection) BenchmarkSelection(counts.back(), 20, layoutFile);
   if (startup) BenchmarkStartup(starts);
   return 0;
 }

@@ -346,6 +346,50 @@ TEST(MainWindow, ScalesFontAndControlsAt144PixelsPerInch) {
   EXPECT_EQ(form->tbNew->BoundsRect(), ui::ScaleBounds({0, 0, 23, 22}, m, 13));
 }
 
+// Scaled beyond the screen, the window is as large as the work area and lies on it, shown
+// and after the user makes it smaller: the minimum width of its left half is larger than
+// the screen, and must not push it off again. A window that fits keeps its size.
+TEST(MainWindow, AWindowScaledBeyondTheScreenIsHeldToTheWorkArea) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  const LONG workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+  auto within = [&](HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return testing::AssertionResult(r.left >= work.left && r.top >= work.top && r.right <= work.right &&
+                                    r.bottom <= work.bottom)
+           << r.left << "," << r.top << " to " << r.right << "," << r.bottom;
+  };
+  for (const std::int32_t ppi : {960, 288}) {
+    SCOPED_TRACE(ppi);
+    auto form = Build("EN", ppi);
+    form->Show();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return IsWindowVisible(form->Handle()) != FALSE; }, 5000));
+    EXPECT_TRUE(within(form->Handle()));
+    RECT r{};
+    GetWindowRect(form->Handle(), &r);
+    EXPECT_EQ(r.right - r.left, workWidth);
+    EXPECT_EQ(r.bottom - r.top, workHeight);
+    // The frame dragged inwards.
+    SetWindowPos(form->Handle(), nullptr, 0, 0, 200, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    testsupport::PumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(within(form->Handle()));
+    MINMAXINFO info{};
+    SendMessageW(form->Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_LE(info.ptMinTrackSize.x, workWidth);
+    EXPECT_LE(info.ptMinTrackSize.y, workHeight);
+    form->DestroyHandle();
+  }
+  auto fits = Build("EN", 144);
+  RECT r{};
+  GetWindowRect(fits->Handle(), &r);
+  RECT client{};
+  GetClientRect(fits->Handle(), &client);
+  EXPECT_LT(r.right - r.left, workWidth);
+  EXPECT_GT(client.right, 787);  // scaled, not cut
+  EXPECT_TRUE(within(fits->Handle()));
+}
+
 TEST(MainWindow, DestroyingFreesTheOpenLayout) {
   auto form = Build("EN");
   form->FObjects = std::make_unique<layout::TDisplayObjects>();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "common/text_codec.h"
 #include "editor/layout_algorithm.h"
@@ -197,6 +198,68 @@ TEST_F(PreviewMouseWindow, ALeftPressSelectsTheObjectOnTopAndItsDragSetsTheOffse
   // The avatar was not touched.
   EXPECT_EQ(Stored(kAvatar).Left, 10);
   EXPECT_EQ(Stored(kAvatar).Top, 2);
+}
+
+TEST_F(PreviewMouseWindow, AKeyThatMovesTheSelectionDuringADragEndsItAndMovesNoOtherObject) {
+  form->lbObjects->SetFocus();
+  const HWND list = form->lbObjects->Handle();
+  // A key as the keyboard queues it for the focused list, through the program's loop.
+  auto key = [&](UINT message, UINT vk) {
+    PostMessageW(list, message, vk, static_cast<LPARAM>(message == WM_KEYUP ? 1 | 3u << 30 : 1u));
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (form->DialogKey(m)) continue;
+      TranslateMessage(&m);
+      DispatchMessageW(&m);
+    }
+  };
+  Mouse(WM_LBUTTONDOWN, MK_LBUTTON, first);
+  ASSERT_EQ(form->lbObjects->ItemIndex(), kAvatar);
+  Mouse(WM_MOUSEMOVE, MK_LBUTTON, {first.X + 10, first.Y});
+  key(WM_KEYDOWN, VK_DOWN);
+  key(WM_KEYUP, VK_DOWN);
+  EXPECT_EQ(form->lbObjects->ItemIndex(), kBalloon);
+  EXPECT_EQ(Boxes(), (TPoint{20, 3}));  // the panel shows the object now selected
+  for (const int way : {20, 30, -40}) Mouse(WM_MOUSEMOVE, MK_LBUTTON, {first.X + way, first.Y + 5});
+  Mouse(WM_LBUTTONUP, 0, {first.X - 40, first.Y + 5});
+  EXPECT_EQ(Boxes(), (TPoint{20, 3}));
+
+  form->tbSave->Click();
+  layout::TDisplayObjects saved;
+  saved.LoadFromFile((folder / "layout.cfg").wstring());
+  const layout::TObjectCoords avatar = saved.FFullViewProps->GetItem(kAvatar).Coords;
+  const layout::TObjectCoords balloon = saved.FFullViewProps->GetItem(kBalloon).Coords;
+  EXPECT_EQ((TPoint{avatar.Left, avatar.Top}), (TPoint{20, 2}));  // the 10 pixels before the key
+  EXPECT_EQ((TPoint{balloon.Left, balloon.Top}), (TPoint{20, 3}));
+}
+
+TEST_F(PreviewMouseWindow, AWheelTurnWhileAPressOnTheListMovesItsSelectionWritesNoObjectIntoAnother) {
+  // A press on the avatar's row dragged down onto the balloon's: the list moves its
+  // selection along, and tells only at the release.
+  const HWND list = form->lbObjects->Handle();
+  auto row = [&](int r) {
+    const RECT rect = form->lbObjects->ItemRect(r);
+    return MAKELPARAM(30, (rect.top + rect.bottom) / 2);
+  };
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, row(kAvatar));
+  SendMessageW(list, WM_MOUSEMOVE, MK_LBUTTON, row(kBalloon));
+  ASSERT_EQ(form->lbObjects->ItemIndex(), kBalloon);
+  POINT s{secondOnly.X, secondOnly.Y};  // on the balloon only
+  ClientToScreen(paint, &s);
+  SetCursorPos(s.x, s.y);
+  SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(s.x, s.y));
+  SendMessageW(list, WM_LBUTTONUP, 0, row(kBalloon));
+  EXPECT_EQ(Boxes(), (TPoint{20, 3}));  // the panel shows the balloon
+
+  form->tbSave->Click();
+  layout::TDisplayObjects saved;
+  saved.LoadFromFile((folder / "layout.cfg").wstring());
+  for (const auto& [position, left, top, width, height] :
+       {std::tuple{kAvatar, 10, 2, 30, 36}, std::tuple{kBalloon, 20, 3, 30, 12}}) {
+    const layout::TObjectCoords c = saved.FFullViewProps->GetItem(position).Coords;
+    EXPECT_EQ((std::tuple{c.Left, c.Top, c.Width, c.Height}), (std::tuple{left, top, width, height}))
+        << NameAt(position);
+  }
 }
 
 TEST_F(PreviewMouseWindow, OtherPressesSelectWithoutDraggingAndEndADrag) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ BOOL CALLBACK FindChildText(HWND window, LPARAM data) {
   return !wanted->second;
 }
 
-// Starts the program, waits for its window with that caption, checks it, closes it and
-// returns the exit code.
-DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption,
+// Starts the program, waits for its window with that caption, checks it with `check`,
+// closes it and returns the exit code.
+DWORD RunAndCheck(const std::wstring& arguments, const std::function<void(HWND)>& check,
                   const std::wstring& caption = L"Nimbrel Editor") {
   std::wstring command = L"\"" + ProgramPath() + L"\" " + arguments;
   STARTUPINFOW startup{};
@@ -65,13 +66,7 @@ DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption,
   }
   EXPECT_NE(found.window, nullptr) << "no window shown";
   if (found.window) {
-    RECT client;
-    GetClientRect(found.window, &client);
-    EXPECT_EQ(client.right, 787);
-    EXPECT_EQ(client.bottom, 572);
-    std::pair<const wchar_t*, bool> wanted{radioCaption, false};
-    EnumChildWindows(found.window, &FindChildText, reinterpret_cast<LPARAM>(&wanted));
-    EXPECT_TRUE(wanted.second) << "window language";
+    check(found.window);
     PostMessageW(found.window, WM_CLOSE, 0, 0);
   }
   DWORD code = 255;
@@ -82,6 +77,23 @@ DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption,
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hProcess);
   return code;
+}
+
+// The window at its stored size, in the language whose full-view button is captioned so.
+DWORD RunAndClose(const std::wstring& arguments, const wchar_t* radioCaption,
+                  const std::wstring& caption = L"Nimbrel Editor") {
+  return RunAndCheck(
+      arguments,
+      [radioCaption](HWND window) {
+        RECT client;
+        GetClientRect(window, &client);
+        EXPECT_EQ(client.right, 787);
+        EXPECT_EQ(client.bottom, 572);
+        std::pair<const wchar_t*, bool> wanted{radioCaption, false};
+        EnumChildWindows(window, &FindChildText, reinterpret_cast<LPARAM>(&wanted));
+        EXPECT_TRUE(wanted.second) << "window language";
+      },
+      caption);
 }
 
 TEST(NimbrelEditorProgram, ShowsItsWindowAndEndsWithCodeZeroWhenClosed) {
@@ -112,6 +124,24 @@ TEST(NimbrelEditorProgram, OpensALayoutBeyondMaxPathGivenOnTheCommandLine) {
 
   EXPECT_EQ(RunAndClose(L"\"" + layout + L"\"", L"Full view", L"Nimbrel Editor - " + layout), 0u);
   testsupport::RemoveTree(base);
+}
+
+// At the largest pixels per inch the command line can ask for, the window is larger than
+// any screen here: it opens as large as the work area, on it.
+TEST(NimbrelEditorProgram, AWindowScaledBeyondTheScreenOpensOnTheWorkArea) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_EQ(RunAndCheck(L"/dpi=960",
+                        [&work](HWND window) {
+                          RECT r{};
+                          GetWindowRect(window, &r);
+                          EXPECT_GE(r.left, work.left);
+                          EXPECT_GE(r.top, work.top);
+                          EXPECT_LE(r.right, work.right);
+                          EXPECT_LE(r.bottom, work.bottom);
+                          EXPECT_EQ(r.right - r.left, work.right - work.left);
+                        }),
+            0u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the preview's paint pass under Wine (the default layout in a 626 x 450 paint
 # box, with and without "Show more contacts") against a bare copy of a bitmap of that
-# size to the screen; then a drag step, large layouts and the editor's start-up
+# size to the screen; then a drag step, large layouts, the paint pass of a long view with
+# its first and with its last object selected, and the editor's start-up
 # (editor_speed_benchmark). Build first: ./build.sh win64 (or win32 where 32-bit Wine runs).
 # --paint-only leaves out the second program; other arguments go to the first
 # (--passes N, --by-kind).
@@ -20,5 +21,6 @@ wine_env_start "$PWD/build/$build/wineprefix" "$build"
 # Through a pipe: a GUI program's output to a terminal is mangled.
 timeout 600 "$WINE" "$exe" "$@" | cat
 [ -n "$paint_only" ] && exit 0
-# A drag step, opening and switching large views, the start-up against a bare window.
+# A drag step, opening and switching large views, painting a long view with an early and
+# a late selection, the start-up against a bare window.
 timeout 1800 "$WINE" "build/$build/tests/editor/editor_speed_benchmark.exe" | cat

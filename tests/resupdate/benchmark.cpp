@@ -69,17 +69,28 @@ bool CopyModule(const fs::path& from, const fs::path& to) {
 #endif
 }
 
-double WithOurs(const fs::path& path, const std::vector<Resource>& set) {
+// Where the time of one of our updates goes.
+struct Phases {
+  std::vector<double> begin, updates, end;
+};
+
+double WithOurs(const fs::path& path, const std::vector<Resource>& set, Phases& phases) {
   const double t0 = Now();
   resupdate::TResUpdateHandle* h =
       resupdate::BeginResourceUpdate(testsupport::WidePath(path).c_str(), resupdate::kResFalse);
   if (!h) return -1;
+  const double t1 = Now();
   for (const Resource& r : set)
     if (!resupdate::UpdateResourceEntry(h, resupdate::ResourceIdArg(10), r.Name(), 1049, r.bytes.data(),
                                         static_cast<std::uint32_t>(r.bytes.size())))
       return -1;
+  const double t2 = Now();
   if (!resupdate::EndResourceUpdate(h, resupdate::kResFalse)) return -1;
-  return Now() - t0;
+  const double t3 = Now();
+  phases.begin.push_back(t1 - t0);
+  phases.updates.push_back(t2 - t1);
+  phases.end.push_back(t3 - t2);
+  return t3 - t0;
 }
 
 #ifdef _WIN32
@@ -148,10 +159,11 @@ int main(int argc, char** argv) {
   const fs::path ours = folder / "bench_ours.dll", system = folder / "bench_system.dll",
                  copy = folder / "bench_copy.dll";
   std::vector<double> tOurs, tSystem, tCopy;
+  Phases phases;
   for (int r = 0; r < repeat; ++r) {
     if (mode == "all" || mode == "ours" || mode == "copy") {
       if (!CopyModule(templatePath, ours)) return 2;
-      tOurs.push_back(WithOurs(ours, set));
+      tOurs.push_back(WithOurs(ours, set, phases));
     }
 #ifdef _WIN32
     if (mode == "all" || mode == "system") {
@@ -175,6 +187,9 @@ int main(int argc, char** argv) {
   row("ours", tOurs, FileSize(ours));
   row("system", tSystem, FileSize(system));
   row("copy", tCopy, -1);
+  if (!tOurs.empty())
+    std::printf("ours:   Begin %.2f ms, %d updates %.2f ms, End %.2f ms (medians)\n",
+                Median(phases.begin) * 1000, count, Median(phases.updates) * 1000, Median(phases.end) * 1000);
   if (!tOurs.empty() && !tSystem.empty())
     std::printf("system / ours: %.2f\n", Median(tSystem) / Median(tOurs));
   if (!tOurs.empty() && !tCopy.empty()) std::printf("ours / copy:   %.2f\n", Median(tOurs) / Median(tCopy));

@@ -240,6 +240,7 @@ TEST_F(CorpusTest, ARewriteWithoutChangesKeepsEveryResourceOfEveryModule) {
     }
     EXPECT_TRUE(OtherSectionsEqual(after, before));
     EXPECT_EQ(SectionsThatMeet(after), "");
+    EXPECT_EQ(SectionsThatDoNotAdjoin(after), "");
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
     ExpectSystemAgrees(copy, original, kept, {}, unfindable);
@@ -325,6 +326,7 @@ TEST_F(CorpusTest, EditsGiveExactlyTheExpectedResources) {
     EXPECT_EQ(written.size(), expected.size());
     EXPECT_TRUE(OtherSectionsEqual(after, before));
     EXPECT_EQ(SectionsThatMeet(after), "");
+    EXPECT_EQ(SectionsThatDoNotAdjoin(after), "");
     EXPECT_EQ(Pe(after).CheckSum(), ReferenceChecksum(after));
 #ifdef _WIN32
     std::size_t unfindable = 0;

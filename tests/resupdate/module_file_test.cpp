@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <thread>
 
 #include "builder/resupdate/res_update.h"
 #include "common/file_system.h"
+#include "common/text_codec.h"
 #include "tests/resupdate/test_support.h"
 
 #ifdef _WIN32
@@ -166,6 +169,116 @@ TEST_F(ModuleFileTest, UpdatesFromTwoProcessesAreNeverLost) {
   EXPECT_TRUE(LeftoverTempFiles().empty());
 }
 #endif
+
+// The names by which other processes may reach the module.
+std::vector<std::pair<std::string, fs::path>> SpellingsOf(const fs::path& module, const fs::path& link) {
+  std::vector<std::pair<std::string, fs::path>> spellings = {{"its name", module}};
+  if (MakeSymbolicLink(module, link)) spellings.push_back({"a symbolic link", link});
+#ifdef _WIN32
+  std::wstring upper = module.wstring();
+  CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  spellings.push_back({"capitals", upper});
+  spellings.push_back({"the long-path prefix", L"\\\\?\\" + module.wstring()});
+  const std::string unixName = UnixName(module);
+  if (!unixName.empty()) spellings.push_back({"the Unix name", fs::path(unixName)});
+#endif
+  return spellings;
+}
+
+std::string Narrow(const fs::path& path) { return common::WideToUtf8(W(path)); }
+
+// Waits until a helper says that it holds the module, or that it is being refused.
+bool Appeared(const fs::path& marker) {
+  for (int i = 0; i < 20000 && !fs::exists(marker); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return fs::exists(marker);
+}
+
+// Where the system cannot rename over a file that anyone holds open (Wine: not even to
+// look at it), updates that keep trying to begin on the module, under any spelling of its
+// name, must not make the update that holds it fail; nor may they stay shut out for good
+// when that holder is killed.
+TEST_F(ModuleFileTest, UpdatesWaitingForTheModuleNeverMakeItsHolderFail) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const auto spellings = SpellingsOf(module, Folder() / "link.dll");
+  int trial = 0;
+  // Each waiter, once it holds the module in turn, is the holder the other one must spare.
+  auto startWaiters = [&](const fs::path& name, const std::string& round) {
+    std::vector<std::unique_ptr<HelperProcess>> waiters;
+    for (const char* id : {"2", "3"}) {
+      const fs::path refused = Folder() / ("refused-" + round + "-" + id);
+      waiters.push_back(std::make_unique<HelperProcess>(
+          std::vector<std::string>{"wait", Narrow(name), id, "20000", Narrow(refused)}));
+      EXPECT_TRUE(Appeared(refused));
+    }
+    return waiters;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  do {
+    for (const auto& [what, name] : spellings) {
+      const std::string round =
+          std::to_string(trial) + "-" + std::to_string(&name - &spellings.front().second);
+      SCOPED_TRACE(what + " in trial " + std::to_string(trial));
+      WriteBytes(module, TemplateModule());
+      const fs::path held = Folder() / ("held-" + round), go = Folder() / ("go-" + round);
+      HelperProcess holder({"hold", Narrow(module), "1", Narrow(held), Narrow(go)});
+      ASSERT_TRUE(Appeared(held));
+      const auto waiters = startWaiters(name, round);
+      WriteBytes(go, {});
+      EXPECT_EQ(holder.Wait(20000), 0) << "the holder's End failed";
+      for (const auto& waiter : waiters) EXPECT_EQ(waiter->Wait(20000), 0);
+      EXPECT_EQ(ResourceKeys(ReadBytes(module)).size(), 3u);
+    }
+    ++trial;
+  } while (std::chrono::steady_clock::now() < deadline && !HasFailure());
+
+  // The holder killed: the waiters get the module in turn, and only theirs is written.
+  WriteBytes(module, TemplateModule());
+  const fs::path held = Folder() / "held-then-killed";
+  HelperProcess holder({"hold", Narrow(module), "1", Narrow(held), Narrow(Folder() / "never")});
+  ASSERT_TRUE(Appeared(held));
+  const auto waiters = startWaiters(spellings.back().second, "killed");
+  holder.Kill();
+  for (const auto& waiter : waiters) EXPECT_EQ(waiter->Wait(20000), 0);
+  EXPECT_EQ(ResourceKeys(ReadBytes(module)), (std::vector<std::string>{"10/2/1049", "10/3/1049"}));
+  RemoveSymbolicLink(Folder() / "link.dll");
+}
+
+// An update killed while End writes leaves the module untouched, but its spill file and
+// the half-written new module stay. The next update removes them, and nothing else.
+TEST_F(ModuleFileTest, TheNextUpdateRemovesWhatAKilledUpdateLeft) {
+  const fs::path module = Put("t.dll", TemplateModule());
+  const std::string self = std::to_string(common::CurrentProcessId());
+  const std::vector<fs::path> others = {
+      Put("t.dll.~" + self + "-7.tmp", {1}),  // a replacement that still runs: this process's
+      Put("notes.txt", {2}),
+      Put("tmp/other.tmp", {3}),
+      Put("tmp/" + common::WideToUtf8(TempFileNameFor(L"", common::CurrentProcessId(), 0xABC)), {4}),
+  };
+  HelperProcess killed({"die", Narrow(module)});
+  ASSERT_TRUE(killed.Started());
+  EXPECT_GT(killed.Wait(20000), 3) << "the helper should have been killed";
+  EXPECT_EQ(ReadBytes(module), TemplateModule());
+  const std::string pid = std::to_string(killed.Id());
+  auto leftovers = [&] {
+    std::vector<std::string> found;
+    for (const std::string& name : LeftoverTempFiles()) {
+      const bool byName = name.rfind("t.dll.~" + pid + "-", 0) == 0;
+      const bool spill =
+          name.rfind(common::WideToUtf8(TempFileNameFor(L"", killed.Id(), 0)).substr(0, 18), 0) == 0;
+      if (byName || spill) found.push_back(name);
+    }
+    return found;
+  };
+  ASSERT_EQ(leftovers().size(), 2u) << "a spill file and the new module";
+
+  const Bytes data = Pattern(100, 3);
+  Rewrite(module,
+          [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(5), 1049, data.data(), 100); });
+  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  for (const fs::path& other : others) EXPECT_TRUE(fs::exists(other)) << other;
+  EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/5/1049", data}}));
+}
 
 }  // namespace
 }  // namespace resupdate_test

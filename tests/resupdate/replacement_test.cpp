@@ -5,6 +5,7 @@
 
 #include "builder/resupdate/res_update.h"
 #include "common/file_system.h"
+#include "common/text_file.h"
 #include "tests/resupdate/test_support.h"
 
 #ifdef _WIN32
@@ -62,34 +63,72 @@ std::uint32_t Attributes(const fs::path& path) {
 }
 #endif
 
+void SetAttributes(const fs::path& path, std::uint32_t attributes) {
+#ifdef _WIN32
+  ASSERT_TRUE(SetFileAttributesW(path.wstring().c_str(), attributes));
+#else
+  ASSERT_EQ(::chmod(path.c_str(), attributes), 0);
+#endif
+}
+
+// Lets the test folder go, whatever a case left read-only in it.
+void MakeWritable(const fs::path& path) {
+#ifdef _WIN32
+  SetFileAttributesW(path.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  ::chmod(path.c_str(), 0644);
+#endif
+}
+
 TEST_F(ReplacementTest, TheFileKeepsItsAttributes) {
 #ifdef _WIN32
-  const std::uint32_t kept[] = {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE,
-                                FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE};
+  const std::uint32_t kept[] = {FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE, FILE_ATTRIBUTE_ARCHIVE};
 #else
-  const std::uint32_t kept[] = {0604, 0444};
+  const std::uint32_t kept[] = {0604, 0640};
 #endif
   for (const Writer& writer : Writers()) {
     for (const std::uint32_t attributes : kept) {
       SCOPED_TRACE(std::string(writer.what) + " " + std::to_string(attributes));
       const fs::path path = Put("t.dll", TemplateModule());
-#ifdef _WIN32
-      ASSERT_TRUE(SetFileAttributesW(path.wstring().c_str(), attributes));
-#else
-      ASSERT_EQ(::chmod(path.c_str(), attributes), 0);
-#endif
-      if (!writer.replace(path)) {
-        // Where the system refuses to write a read-only file, that is the answer.
-        EXPECT_EQ(common::GetLastError(), common::kErrorAccessDenied);
-        EXPECT_EQ(ReadBytes(path), TemplateModule());
-      } else {
-        EXPECT_TRUE(writer.isNew(ReadBytes(path)));
-      }
+      SetAttributes(path, attributes);
+      ASSERT_TRUE(writer.replace(path)) << "error " << common::GetLastError();
+      EXPECT_TRUE(writer.isNew(ReadBytes(path)));
       EXPECT_EQ(Attributes(path), attributes);
       EXPECT_TRUE(LeftoverTempFiles().empty());
+      MakeWritable(path);
+    }
+  }
+}
+
+// A read-only file stays as it is, though this process could write it (Wine run as root
+// writes read-only files, and root any file): every replacement refuses it before it
+// creates anything, in either mode.
+TEST_F(ReplacementTest, AReadOnlyFileIsNotReplaced) {
 #ifdef _WIN32
-      SetFileAttributesW(path.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+  const std::uint32_t readOnly[] = {FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE,
+                                    FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN};
+#else
+  const std::uint32_t readOnly[] = {0444, 0555, 0066};
 #endif
+  std::vector<Writer> writers = Writers();
+  writers.push_back({"replacement of the name",
+                     [](const fs::path& path) {
+                       common::FileReplacement r;
+                       return r.Begin(W(path), common::FileReplacement::Mode::Name) &&
+                              r.Output().Write(NewResource().data(), NewResource().size()) && r.Commit(true);
+                     },
+                     {}});
+  for (const Writer& writer : writers) {
+    for (const std::uint32_t attributes : readOnly) {
+      SCOPED_TRACE(std::string(writer.what) + " " + std::to_string(attributes));
+      const fs::path path = Put("t.dll", TemplateModule());
+      SetAttributes(path, attributes);
+      common::SetLastError(0);
+      EXPECT_FALSE(writer.replace(path));
+      EXPECT_EQ(common::GetLastError(), common::kErrorAccessDenied);
+      MakeWritable(path);
+      EXPECT_EQ(ReadBytes(path), TemplateModule());
+      EXPECT_TRUE(LeftoverTempFiles().empty());
     }
   }
 }
@@ -143,6 +182,123 @@ TEST_F(ReplacementTest, AHostLinkLeadsToTheReplacedFile) {
   fs::remove(folder / "target.dll");
 }
 #endif
+
+// Given the name mode, a replacement gives the name a file of its own: a symbolic link
+// found there is replaced, not written through, and a hard link parts from its other names.
+TEST_F(ReplacementTest, TheNameModeReplacesTheNameAndNothingItLeadsTo) {
+  struct Case {
+    const char* what;
+    std::function<bool(const fs::path& name, const fs::path& other)> make;
+  } cases[] = {
+      {"a symbolic link",
+       [](const fs::path& name, const fs::path& other) { return MakeSymbolicLink(other, name); }},
+      {"a hard link",
+       [](const fs::path& name, const fs::path& other) {
+         std::error_code error;
+         fs::create_hard_link(other, name, error);
+         return !error;
+       }},
+      {"a plain file",
+       [](const fs::path& name, const fs::path&) {
+         WriteBytes(name, TemplateModule());
+         return true;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path other = Put("other.dll", TemplateModule()), name = Folder() / "name.dll";
+    ASSERT_TRUE(c.make(name, other));
+    common::FileReplacement replacement;
+    ASSERT_TRUE(replacement.Begin(W(name), common::FileReplacement::Mode::Name));
+    EXPECT_EQ(replacement.TargetPath(), common::FullFileName(W(name)));
+    ASSERT_TRUE(replacement.Output().Write(NewResource().data(), NewResource().size()));
+    ASSERT_TRUE(replacement.Commit(true)) << "error " << common::GetLastError();
+    EXPECT_EQ(ReadBytes(name), NewResource());
+    EXPECT_EQ(ReadBytes(other), TemplateModule());
+#ifndef _WIN32
+    EXPECT_FALSE(fs::is_symlink(name));
+#endif
+    EXPECT_TRUE(LeftoverTempFiles().empty());
+    fs::remove(name);
+  }
+}
+
+// Another writer may fill the new file: the caller lets go of Output(), the updater
+// rewrites the file at OutputPath() through a replacement of its own, and Commit puts
+// that in place. Dropped uncommitted, it leaves the name as it was and nothing behind.
+TEST_F(ReplacementTest, AnotherWriterMayFillTheOutput) {
+  const Bytes data = Pattern(300, 8);
+  for (const bool commit : {true, false}) {
+    SCOPED_TRACE(commit);
+    const fs::path name = Put("skin.dll", Pattern(100, 9));
+    {
+      common::FileReplacement replacement;
+      ASSERT_TRUE(replacement.Begin(W(name), common::FileReplacement::Mode::Name));
+      const Bytes module = TemplateModule();
+      ASSERT_TRUE(replacement.Output().Write(module.data(), module.size()));
+      ASSERT_TRUE(replacement.Output().Close());
+      Rewrite(fs::path(replacement.OutputPath()),
+              [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 300); });
+      EXPECT_EQ(ReadBytes(name), Pattern(100, 9)) << "the name changes only at Commit";
+      if (commit) {
+        ASSERT_TRUE(replacement.Commit(true)) << "error " << common::GetLastError();
+      }
+    }
+    if (commit) {
+      EXPECT_EQ(ListResources(ReadBytes(name)), (ResourceList{{"10/1/1049", data}}));
+    } else {
+      EXPECT_EQ(ReadBytes(name), Pattern(100, 9));
+    }
+    EXPECT_TRUE(LeftoverTempFiles().empty());
+  }
+}
+
+// What replacements of this name left when their process ended goes; what belongs to a
+// process that still runs, is held open, or only looks like it, stays.
+TEST_F(ReplacementTest, LeftoversOfEndedReplacementsAreRemovedAndNothingElse) {
+  const std::string ended = std::to_string(EndedProcessId()),
+                    running = std::to_string(common::CurrentProcessId());
+  const fs::path module = Put("t.dll", TemplateModule());
+  const std::vector<std::string> removed = {
+      "t.dll.~" + ended + "-0.tmp",
+      "t.dll.~" + ended + "-12.tmp.~" + ended + "-13.tmp",
+  };
+  const std::vector<std::string> kept = {
+      "t.dll.~" + running + "-0.tmp",   "t.dll.~" + ended + "-1.tmp.~" + running + "-2.tmp",
+      "t.dll.~" + ended + "-0.tmpx",    "t.dll.~" + ended + ".tmp",
+      "t.dll.~x" + ended + "-0.tmp",    "t.dll.~" + ended + "-0.tmp.bak",
+      "t.dll." + ended + "-0.tmp",      "t.dll~" + ended + "-0.tmp",
+      "other.dll.~" + ended + "-0.tmp",
+  };
+  for (const std::string& name : removed) Put(name, {1});
+  for (const std::string& name : kept) Put(name, {2});
+  // A leftover by its name, but open here (as it is while another user of it runs).
+  const fs::path held = Folder() / ("t.dll.~" + ended + "-4.tmp");
+  Put(held.filename().string(), {3});
+  common::File holding = common::File::Open(W(held), common::FileAccess::ReadWrite, common::kShareNone,
+                                            common::FileCreation::OpenExisting);
+  ASSERT_TRUE(holding);
+
+  auto present = [&](const std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    for (const std::string& name : names)
+      if (fs::exists(Folder() / name)) found.push_back(name);
+    return found;
+  };
+  common::RemoveLeftoverReplacements(W(module));
+  EXPECT_EQ(present(removed), std::vector<std::string>{});
+  EXPECT_EQ(present(kept), kept);
+  EXPECT_TRUE(fs::exists(held));
+  EXPECT_EQ(ReadBytes(module), TemplateModule());
+
+  // A replacement does it as it begins.
+  holding.Close();
+  for (const std::string& name : removed) Put(name, {1});
+  ASSERT_TRUE(common::ReplaceFileContent(W(module), NewResource().data(), NewResource().size()));
+  EXPECT_EQ(present(removed), std::vector<std::string>{});
+  EXPECT_EQ(present(kept), kept);
+  EXPECT_FALSE(fs::exists(held));
+}
 
 // Every file operation fails in turn while a hard-linked module is updated: the old
 // content stays whole under both names, and nothing is left behind.

@@ -12,6 +12,7 @@
 
 #include "builder/resupdate/icon_group.h"
 #include "builder/resupdate/res_update.h"
+#include "tests/resupdate/address_cases.h"
 #include "tests/resupdate/test_support.h"
 
 namespace resupdate_test {
@@ -203,6 +204,26 @@ TEST_F(SystemLoaderTest, AModuleMappedAsAnImageHoldsEverySectionWhereItsAddressS
     const fs::path path = Put("image.dll", fixture.bytes);
     Rewrite(path, c.change);
     ExpectImageHoldsTheFile(path, c.resources);
+  }
+}
+
+// The sections behind the resources, mapped by the loader: every export, relocated
+// address, relocation and debug datum leads where it did before the update, and where
+// that could not hold, End refused.
+TEST_F(SystemLoaderTest, MappedAsAnImageEveryAddressBehindTheResourcesLeadsWhereItDid) {
+  int index = 0;
+  for (const AddressCase& c : AddressCases()) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Folder() / ("a" + std::to_string(++index) + ".dll");
+    if (!RunAddressCase(c, path, [this] { return LeftoverTempFiles(); })) continue;
+    ExpectImageHoldsTheFile(path, {});
+    HMODULE module = LoadLibraryExW(path.wstring().c_str(), nullptr, LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(module, nullptr) << "error " << GetLastError();
+    const auto* image =
+        reinterpret_cast<const std::uint8_t*>(reinterpret_cast<std::uintptr_t>(module) & ~std::uintptr_t{3});
+    const Bytes after = ReadBytes(path);
+    ExpectAddressesKept(c, after, image, Pe(after).SizeOfImage());
+    FreeLibrary(module);
   }
 }
 

@@ -10,7 +10,16 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
 #endif
+
+#include <chrono>
+#include <thread>
 
 namespace resupdate_test {
 
@@ -28,7 +37,6 @@ void WriteBytes(const fs::path& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
-
 
 Bytes TemplateModule() {
   static const Bytes bytes = ReadBytes(RESUPDATE_TEMPLATE);
@@ -183,9 +191,12 @@ BuiltModule RawSizeAboveVirtualSizeModule() {
   raw.resize(0x7800, 0);
   FixtureModule plan;
   plan.sections.push_back({".rsrc", virtualSize, raw});
-  plan.sections.push_back({".reloc", 0, Pattern(0x200, 22)});
+  Bytes relocations = Pattern(0x200, 22);
+  Put32(relocations, 0, 0);  // one block, for the headers' page, with no entries
+  Put32(relocations, 4, 8);
+  plan.sections.push_back({".reloc", 0, relocations, 0, kDiscardableData});
   plan.resourceDirectorySize = virtualSize;
-  plan.dataDirs[5] = {0x8000, 0x200};
+  plan.dataDirs[5] = {0x8000, 8};
   return BuildModule(plan);
 }
 
@@ -209,6 +220,24 @@ std::string SectionsThatMeet(const Bytes& module) {
   return {};
 }
 
+std::string SectionsThatDoNotAdjoin(const Bytes& module) {
+  const Pe pe(module);
+  const std::uint32_t alignment = pe.Field(56);
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> ranges;  // address, section
+  for (std::uint32_t i = 0; i < Get16(module, pe.nt + 6); ++i)
+    ranges.push_back({pe.Section(i, kVirtualAddress), i});
+  std::sort(ranges.begin(), ranges.end());
+  for (std::size_t k = 0; k + 1 < ranges.size(); ++k) {
+    const std::uint32_t i = ranges[k].second;
+    const std::uint32_t size =
+        pe.Section(i, kVirtualSize) ? pe.Section(i, kVirtualSize) : pe.Section(i, kSizeOfRawData);
+    if (ranges[k].first + (std::uint64_t{size} + alignment - 1) / alignment * alignment !=
+        ranges[k + 1].first)
+      return "sections " + std::to_string(i) + " and " + std::to_string(ranges[k + 1].second);
+  }
+  return {};
+}
+
 BuiltModule BuildModule(const FixtureModule& plan) {
   constexpr std::uint32_t kHeaders = 0x400, kNt = 0x40;
   BuiltModule m;
@@ -223,6 +252,7 @@ BuiltModule BuildModule(const FixtureModule& plan) {
   Put16(b, kNt + 20, 0xE0);
   Put16(b, kNt + 22, 0x2102);
   Put16(b, kNt + 24, 0x10B);
+  Put32(b, kNt + 52, kFixtureImageBase);
   Put32(b, kNt + 56, 0x1000);
   Put32(b, kNt + 60, 0x200);
   Put32(b, kNt + 84, kHeaders);
@@ -242,7 +272,7 @@ BuiltModule BuildModule(const FixtureModule& plan) {
     const std::uint32_t rawAt = s.raw.empty() ? 0 : static_cast<std::uint32_t>(b.size());
     Put32(b, header + kPointerToRawData, rawAt);
     Put32(b, header + kPointerToRelocations, s.relocations);
-    Put32(b, header + 36, 0x40000040);
+    Put32(b, header + 36, s.characteristics);
     m.va.push_back(va);
     m.raw.push_back(rawAt);
     if (!s.raw.empty()) {
@@ -324,6 +354,150 @@ std::vector<std::string> UpdaterTest::LeftoverTempFiles() const {
     }
   return found;
 }
+
+#ifdef _WIN32
+std::string UnixName(const fs::path& path) {
+  using WineUnixName = char*(__cdecl*)(const wchar_t*);
+  const auto convert = reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
+      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  char* name = convert ? convert(path.wstring().c_str()) : nullptr;
+  if (name == nullptr) return {};
+  std::string text = name;
+  HeapFree(GetProcessHeap(), 0, name);
+  return text;
+}
+
+namespace {
+
+bool IsListed(const fs::path& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(path.wstring().c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// Runs a Linux tool from inside Wine and waits (Wine gives no handle for it) until `done`.
+bool RunLinuxTool(const std::wstring& tool, const std::wstring& options, const std::vector<fs::path>& paths,
+                  const std::function<bool()>& done) {
+  std::wstring command = tool + L" " + options;
+  for (const fs::path& path : paths) {
+    const std::string name = UnixName(path);
+    if (name.empty()) return false;
+    command += L" \"" + common::Utf8ToWide(name) + L"\"";
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW((L"Z:" + tool).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return done();
+}
+
+}  // namespace
+
+bool MakeSymbolicLink(const fs::path& target, const fs::path& link) {
+  return RunLinuxTool(L"/bin/ln", L"-s", {target, link}, [&link] { return IsListed(link); });
+}
+
+void RemoveSymbolicLink(const fs::path& link) {
+  RunLinuxTool(L"/bin/rm", L"-f", {link}, [&link] { return !IsListed(link); });
+}
+#else
+bool MakeSymbolicLink(const fs::path& target, const fs::path& link) {
+  std::error_code error;
+  fs::create_symlink(target, link, error);
+  return !error;
+}
+
+void RemoveSymbolicLink(const fs::path& link) {
+  std::error_code ignored;
+  fs::remove(link, ignored);
+}
+#endif
+
+#ifdef RESUPDATE_HELPER
+#ifdef _WIN32
+HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
+  std::wstring command = L"\"" RESUPDATE_HELPER L"\"";
+  for (const std::string& argument : arguments) command += L" \"" + common::Utf8ToWide(argument) + L"\"";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return;
+  CloseHandle(info.hThread);
+  handle_ = reinterpret_cast<std::intptr_t>(info.hProcess);
+  id_ = info.dwProcessId;
+}
+
+HelperProcess::~HelperProcess() {
+  Kill();
+  if (handle_ != 0) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+int HelperProcess::Wait(int milliseconds) {
+  if (exitCode_ >= 0 || handle_ == 0) return exitCode_;
+  HANDLE process = reinterpret_cast<HANDLE>(handle_);
+  DWORD code = 0;
+  if (WaitForSingleObject(process, static_cast<DWORD>(milliseconds)) == WAIT_OBJECT_0 &&
+      GetExitCodeProcess(process, &code))
+    exitCode_ = static_cast<int>(code);
+  return exitCode_;
+}
+
+void HelperProcess::Kill() {
+  if (handle_ == 0 || Wait(0) >= 0) return;
+  TerminateProcess(reinterpret_cast<HANDLE>(handle_), 9);
+  Wait(10000);
+}
+#else
+HelperProcess::HelperProcess(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {RESUPDATE_HELPER};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, RESUPDATE_HELPER, nullptr, nullptr, argv.data(), environ) == 0)
+    id_ = static_cast<std::uint32_t>(pid);
+}
+
+HelperProcess::~HelperProcess() { Kill(); }
+
+int HelperProcess::Wait(int milliseconds) {
+  if (exitCode_ >= 0 || id_ == 0) return exitCode_;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  for (;;) {
+    int status = 0;
+    if (waitpid(static_cast<pid_t>(id_), &status, WNOHANG) == static_cast<pid_t>(id_)) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return exitCode_;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void HelperProcess::Kill() {
+  if (id_ == 0 || Wait(0) >= 0) return;
+  ::kill(static_cast<pid_t>(id_), SIGKILL);
+  Wait(10000);
+}
+#endif
+
+bool HelperProcess::Started() const { return id_ != 0; }
+
+std::uint32_t EndedProcessId() {
+  HelperProcess helper({"exit"});
+  EXPECT_EQ(helper.Wait(10000), 0);
+  return helper.Id();
+}
+#endif
 
 void Rewrite(const fs::path& module, const std::function<void(resupdate::TResUpdateHandle*)>& apply) {
   resupdate::TResUpdateHandle* h = resupdate::BeginResourceUpdate(W(module).c_str(), resupdate::kResFalse);

@@ -61,12 +61,18 @@ ResourceList ListResources(const Bytes& module);
 std::vector<std::string> ResourceKeys(const Bytes& module);
 std::string Key(std::uint32_t type, const std::string& name, std::uint16_t language);
 
+// Section characteristics of the fixtures.
+inline constexpr std::uint32_t kReadOnlyData = 0x40000040, kWritableData = 0xC0000040, kCode = 0x60000020,
+                               kDiscardableData = 0x42000040;
+inline constexpr std::uint32_t kFixtureImageBase = 0x10000000;
+
 // A PE32 module built from a list of sections, laid out one after the other.
 struct FixtureSection {
   std::string name;
   std::uint32_t virtualSize = 0;
   Bytes raw;  // empty: no raw data (PointerToRawData 0)
   std::uint32_t relocations = 0;
+  std::uint32_t characteristics = kReadOnlyData;
 };
 struct FixtureModule {
   std::vector<FixtureSection> sections;  // each starts where the one before ends virtually
@@ -84,8 +90,8 @@ struct BuiltModule {
 };
 BuiltModule BuildModule(const FixtureModule& plan);
 // A resource section of 0x7800 raw bytes and 0x6F00 virtual ones (one RT_RCDATA resource
-// filling them), the base relocations right behind its virtual end at 0x8000, as linkers
-// lay such a module out.
+// filling them), the base relocations (of no address) right behind its virtual end at
+// 0x8000, as linkers lay such a module out.
 BuiltModule RawSizeAboveVirtualSizeModule();
 // An empty resource tree padded to one file-alignment block.
 Bytes EmptyResourceSection();
@@ -95,6 +101,9 @@ Bytes OneResourceSection(const std::u16string& name, const Bytes& data, std::uin
 // The first two sections of a module whose virtual ranges (as the loader maps them)
 // meet, described; empty when none do.
 std::string SectionsThatMeet(const Bytes& module);
+// The first two sections, in address order, between which the loader would find a gap
+// (it maps the sections one right behind the other); empty when none.
+std::string SectionsThatDoNotAdjoin(const Bytes& module);
 
 // A scratch folder that is also the updater's temporary folder while the test runs.
 class UpdaterTest : public ::testing::Test {
@@ -114,6 +123,41 @@ class UpdaterTest : public ::testing::Test {
   std::wstring savedTemp_;
   bool hadTemp_ = false;
 };
+
+// A run of the tests' helper program (update_helper.cpp) with these arguments; killed
+// when the object goes, if it still runs.
+class HelperProcess {
+ public:
+  explicit HelperProcess(const std::vector<std::string>& arguments);
+  ~HelperProcess();
+  HelperProcess(const HelperProcess&) = delete;
+  HelperProcess& operator=(const HelperProcess&) = delete;
+
+  bool Started() const;
+  std::uint32_t Id() const { return id_; }
+  // Its exit code once it has ended, waiting at most `milliseconds`; -1 while it runs.
+  int Wait(int milliseconds);
+  // Ends it at once, as kill -9 does, and waits for it.
+  void Kill();
+
+ private:
+  std::uint32_t id_ = 0;
+  std::intptr_t handle_ = 0;  // the process handle on Windows
+  int exitCode_ = -1;
+};
+
+#ifdef _WIN32
+// The Linux name of a file under Wine (Wine's own export); empty elsewhere.
+std::string UnixName(const fs::path& path);
+#endif
+
+// A symbolic link of the host's own kind (under Wine made by the Linux tool, since Wine
+// makes none), and its removal; false when this system makes none.
+bool MakeSymbolicLink(const fs::path& target, const fs::path& link);
+void RemoveSymbolicLink(const fs::path& link);
+
+// A process id that no process has any more.
+std::uint32_t EndedProcessId();
 
 // Begin, apply, End without discarding; fails the test on any error.
 void Rewrite(const fs::path& module, const std::function<void(resupdate::TResUpdateHandle*)>& apply);

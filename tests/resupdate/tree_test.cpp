@@ -205,6 +205,30 @@ TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
       {"a later section's addresses inside the resources",
        Changed(directoryAt(6, 0, 0),
                [&](Bytes& m) { Put32(m, nt + 248 + 40 + kVirtualAddress, good.va[0] + 0x800); })},
+      // File offsets into the resources' raw data would lead to new resource bytes.
+      {"a symbol table inside the resources' raw data", Changed(good.bytes,
+                                                                [&](Bytes& m) {
+                                                                  Put32(m, nt + 12, good.raw[0] + 0x10);
+                                                                  Put32(m, nt + 16, 1);
+                                                                })},
+      {"a symbol table reaching into the resources' raw data", Changed(good.bytes,
+                                                                       [&](Bytes& m) {
+                                                                         Put32(m, nt + 12, good.raw[0] - 18);
+                                                                         Put32(m, nt + 16, 2);
+                                                                       })},
+      {"a section's relocations inside the resources' raw data",
+       Changed(good.bytes,
+               [&](Bytes& m) {
+                 Put32(m, nt + 248 + 40 + kPointerToRelocations, good.raw[0] + 0x20);
+                 Put16(m, nt + 248 + 40 + 32, 1);
+               })},
+      {"the resource section's line numbers inside its raw data",
+       Changed(good.bytes,
+               [&](Bytes& m) {
+                 Put32(m, nt + 248 + kPointerToLinenumbers, good.raw[0] + 0x40);
+                 Put16(m, nt + 248 + 34, 1);
+               })},
+      {"a certificate table inside the resources' raw data", directoryAt(4, good.raw[0] + 0x80, 0x10)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -231,6 +255,35 @@ TEST_F(TreeTest, BeginRefusesALayoutThatTheRewriteWouldCorrupt) {
     const Bytes out = ReadBytes(path);
     EXPECT_EQ(Get32(out, Pe(out).Section(1, kPointerToRawData) + 24), good.raw[1] + 0x100 + 0x200);
   }
+}
+
+// The loader reads only the data directories that the header counts: without the third,
+// the module has no resources the loader would see, and entries beyond the count are
+// no directories, so they are neither checked nor changed.
+TEST_F(TreeTest, OnlyTheDataDirectoriesTheHeaderCountsAreRead) {
+  const BuiltModule good = ModuleWithDebugEntry();
+  const std::uint32_t nt = Pe(good.bytes).nt;
+  for (const std::uint32_t count : {0u, 1u, 2u}) {
+    SCOPED_TRACE(count);
+    const Bytes module = Changed(good.bytes, [&](Bytes& m) { Put32(m, nt + 116, count); });
+    const fs::path path = Put("few.dll", module);
+    common::SetLastError(0);
+    EXPECT_EQ(BeginResourceUpdate(W(path).c_str(), kResFalse), nullptr);
+    EXPECT_EQ(common::GetLastError(), common::kErrorBadExeFormat);
+    EXPECT_EQ(ReadBytes(path), module);
+  }
+  // Six directories: the seventh entry, debug data inside the resources were it counted, stays.
+  const Bytes module = Changed(good.bytes, [&](Bytes& m) {
+    Put32(m, nt + 116, 6);
+    Put32(m, nt + 120 + 8 * 6, good.va[0] + 0x20);
+  });
+  const fs::path path = Put("six.dll", module);
+  const Bytes data = Pattern(700, 1);
+  Rewrite(path, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 0, data.data(), 700); });
+  const Bytes out = ReadBytes(path);
+  EXPECT_EQ(Get32(out, nt + 120 + 8 * 6), good.va[0] + 0x20);
+  EXPECT_EQ(Get32(out, Pe(out).Section(1, kPointerToRawData) + 24), good.raw[1] + 0x100)
+      << "no debug directory, so no debug entry to move";
 }
 
 // A small section can describe a huge tree: here 2048 entries share one name of 65535

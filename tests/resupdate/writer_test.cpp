@@ -4,6 +4,7 @@
 
 #include "builder/resupdate/res_update.h"
 #include "common/file_system.h"
+#include "tests/resupdate/address_cases.h"
 #include "tests/resupdate/test_support.h"
 
 namespace resupdate_test {
@@ -145,9 +146,10 @@ TEST_F(WriterTest, AFileOffsetThatWouldLeave32BitsIsRefused) {
   }
 }
 
-// A module whose resource section is followed by a section with contents (holding the
-// base relocations and a debug directory), a section without raw data, and a COFF
-// symbol table behind everything.
+// A module whose resource section is followed by sections that may move in the image: one
+// with contents (holding the base relocations and a debug directory with its data) and
+// one without raw data, both data no one needs at run time; and a COFF symbol table
+// behind everything.
 struct Layout {
   std::uint32_t resourceVirtualSize;  // 0: the raw data's size
   Bytes resourceRaw;
@@ -159,8 +161,10 @@ BuiltModule MakeSectionedModule(const Layout& layout) {
   plan.sections.push_back({".rsrc", layout.resourceVirtualSize, layout.resourceRaw});
   plan.resourceDirectorySize = layout.resourceDirectorySize;
   Bytes after = Pattern(0x400, 7);
-  plan.sections.push_back({".after", 0, after});
-  plan.sections.push_back({".bss", 0x800, {}});
+  Put32(after, 0, 0);  // one block of base relocations, for the headers' page, with no entries
+  Put32(after, 4, 8);
+  plan.sections.push_back({".after", 0, after, 0, kDiscardableData});
+  plan.sections.push_back({".empty", 0x800, {}, 0, kDiscardableData});
   plan.trailer = Pattern(0x123, 9);
   plan.symbolsInTrailer = true;
   BuiltModule m = BuildModule(plan);
@@ -179,7 +183,7 @@ BuiltModule MakeSectionedModule(const Layout& layout) {
   Put32(b, debug + 56 + 20, afterVa + 0x180);
   Put32(b, debug + 56 + 24, afterRaw + 0x180);
   Put32(b, Pe(b).nt + 120 + 8 * 5, afterVa);
-  Put32(b, Pe(b).nt + 124 + 8 * 5, 0x40);
+  Put32(b, Pe(b).nt + 124 + 8 * 5, 8);
   Put32(b, Pe(b).nt + 120 + 8 * 6, afterVa + 0x40);
   Put32(b, Pe(b).nt + 124 + 8 * 6, 2 * 28 + 10);
   Put32(b, Pe(b).nt + 120 + 8 * 4, m.trailerOffset);  // certificate table: a file offset
@@ -191,18 +195,17 @@ BuiltModule MakeSectionedModule(const Layout& layout) {
 TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
   Bytes bigRaw = EmptyResourceSection();
   bigRaw.resize(0x1200, 0);
-  // The later sections move by the growth of the directory's size in whole pages (5088
-  // bytes take two), but never less than keeps them clear of the grown section.
+  // The later sections move only as far as the grown section (5088 bytes take two pages)
+  // needs beyond the addresses up to them, whatever the old sizes said.
   struct Case {
     const char* what;
     Layout layout;
     std::int64_t virtDelta;
-    bool shrinksToTheOldBytes;
   } cases[] = {
-      {"raw and virtual size one block", {0, EmptyResourceSection()}, 0x1000, true},
-      {"virtual size above the raw size", {0x1800, EmptyResourceSection(), 0x1800}, 0, false},
-      {"raw size above the virtual size", {0x10, bigRaw}, 0x1000, false},
-      {"a directory size beyond the section", {0, EmptyResourceSection(), 0x3000}, 0x1000, false},
+      {"raw and virtual size one block", {0, EmptyResourceSection()}, 0x1000},
+      {"virtual size above the raw size", {0x1800, EmptyResourceSection(), 0x1800}, 0},
+      {"raw size above the virtual size", {0x10, bigRaw}, 0x1000},
+      {"a directory size beyond the section", {0, EmptyResourceSection(), 0x3000}, 0x1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,18 +240,24 @@ TEST_F(WriterTest, HeaderFixUpsFollowTheMovedTail) {
     EXPECT_EQ(Section(out, pe.SymbolTable(), 0x123), Pattern(0x123, 9));
     EXPECT_EQ(pe.CheckSum(), ReferenceChecksum(out));
     EXPECT_EQ(SectionsThatMeet(out), "");
+    EXPECT_EQ(SectionsThatDoNotAdjoin(out), "");
 
-    // Deleting the resource shrinks the module back to its old layout.
+    // Deleting the resource gives the file its old length; in the image nothing moves back.
     Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, nullptr, 0); });
-    Bytes back = ReadBytes(module);
+    const Bytes back = ReadBytes(module);
+    const Pe shrunk(back);
     ASSERT_EQ(back.size(), before.bytes.size() - oldRaw + 0x200);
     EXPECT_EQ(SectionsThatMeet(back), "");
-    if (c.shrinksToTheOldBytes) {
-      Bytes expected = before.bytes;
-      for (const std::uint32_t field : {old.nt + 88, old.nt + 248 + kVirtualSize, old.nt + 124 + 16})
-        Put32(expected, field, Get32(back, field));
-      EXPECT_EQ(back, expected);
-    }
+    EXPECT_EQ(SectionsThatDoNotAdjoin(back), "");
+    EXPECT_EQ(shrunk.DirSize(2), 16u);
+    EXPECT_EQ(shrunk.SizeOfImage(), pe.SizeOfImage());
+    for (int i : {1, 2}) EXPECT_EQ(shrunk.Section(i, kVirtualAddress), pe.Section(i, kVirtualAddress));
+    for (int i : {4, 5, 6}) EXPECT_EQ(shrunk.Dir(i), i == 4 ? old.Dir(4) - oldRaw + 0x200 : pe.Dir(i));
+    EXPECT_EQ(shrunk.Section(1, kPointerToRawData), old.Section(1, kPointerToRawData) - oldRaw + 0x200);
+    EXPECT_EQ(Section(back, shrunk.Section(1, kPointerToRawData) + 0x40 + 20, 4),
+              Section(out, afterAt + 0x40 + 20, 4))
+        << "the debug data's address stays";
+    EXPECT_EQ(shrunk.CheckSum(), ReferenceChecksum(back));
   }
 }
 
@@ -273,6 +282,21 @@ TEST_F(WriterTest, RawBytesBeyondTheVirtualSizeDoNotMoveTheNextSection) {
   EXPECT_EQ(Section(out, pe.Section(1, kPointerToRawData), 0x200),
             Section(before.bytes, before.raw[1], 0x200));
   EXPECT_EQ(ListResources(out), ListResources(before.bytes));
+}
+
+// Moving a section in the image changes no byte inside it, so every address leading into
+// it would lead elsewhere: nothing moves while the resources fit the addresses up to the
+// next section, and past them only what nothing addresses but the headers the rewrite
+// fixes may move; otherwise End refuses and the module stays as it was.
+TEST_F(WriterTest, SectionsBehindTheResourcesMoveOnlyWhereNoAddressLeadsIntoThem) {
+  for (const AddressCase& c : AddressCases()) {
+    SCOPED_TRACE(c.what);
+    const fs::path path = Folder() / "a.dll";
+    if (!RunAddressCase(c, path, [this] { return LeftoverTempFiles(); })) continue;
+    const Bytes after = ReadBytes(path);
+    const Bytes image = LaidOutAsImage(after);
+    ExpectAddressesKept(c, after, image.data(), image.size());
+  }
 }
 
 TEST_F(WriterTest, ALinkedDllKeepsEverythingAroundItsResources) {

@@ -9,54 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "png_writer.h"
+
 namespace ui {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void PutBig(Bytes& out, std::uint32_t v) {
-  for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void PutChunk(Bytes& out, const char* type, const Bytes& data) {
-  PutBig(out, static_cast<std::uint32_t>(data.size()));
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  PutBig(out, 0);  // the checksum, which the reader does not check
-}
-
-std::uint32_t Adler32(const Bytes& data) {
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t byte : data) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  return b << 16 | a;
-}
-
-// A zlib stream of stored blocks of at most `blockSize` bytes each.
-Bytes Stored(const Bytes& data, std::size_t blockSize) {
-  Bytes z = {0x78, 0x01};
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min(blockSize, data.size() - at);
-    z.push_back(at + n == data.size() ? 1 : 0);
-    for (const std::size_t v : {n, n ^ 0xFFFF}) {
-      z.push_back(static_cast<std::uint8_t>(v & 0xFF));
-      z.push_back(static_cast<std::uint8_t>(v >> 8));
-    }
-    z.insert(z.end(), data.begin() + static_cast<std::ptrdiff_t>(at),
-             data.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  } while (at < data.size());
-  PutBig(z, Adler32(data));
-  return z;
-}
-
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-}
+using testing::Bytes;
+using testing::PutChunk;
 
 // The rows of RGBA pixels, row y filtered with filters[y % size].
 Bytes Filtered(const std::vector<Bytes>& rows, const std::vector<std::uint8_t>& filters) {
@@ -71,7 +30,7 @@ Bytes Filtered(const std::vector<Bytes>& rows, const std::vector<std::uint8_t>& 
       const int predicted = filter == 1   ? left
                             : filter == 2 ? up
                             : filter == 3 ? (left + up) / 2
-                            : filter == 4 ? Paeth(left, up, upLeft)
+                            : filter == 4 ? testing::PaethPredictor(left, up, upLeft)
                                           : 0;
       out.push_back(static_cast<std::uint8_t>(rows[y][i] - predicted));
     }
@@ -98,14 +57,11 @@ Bytes MakePng(const TPngParts& parts) {
   for (std::uint32_t y = 0; y < parts.Height; ++y)
     for (std::uint32_t x = 0; x < parts.Width; ++x)
       for (int c = 0; c < 4; ++c) rows[y].push_back(Channel(x, y, c));
-  Bytes z = Stored(Filtered(rows, parts.Filters), parts.BlockSize);
+  Bytes z = testing::StoredZlib(Filtered(rows, parts.Filters), {.BlockSize = parts.BlockSize});
   if (parts.Spoil) parts.Spoil(z);
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes header;
-  PutBig(header, parts.Width);
-  PutBig(header, parts.Height);
-  header.insert(header.end(), {parts.Depth, parts.ColourType, 0, 0, parts.Interlace});
-  PutChunk(png, "IHDR", header);
+  Bytes png(std::begin(testing::kPngSignature), std::end(testing::kPngSignature));
+  PutChunk(png, "IHDR",
+           testing::HeaderData(parts.Width, parts.Height, parts.Depth, parts.ColourType, parts.Interlace));
   PutChunk(png, "tEXt", Bytes{'a', 0, 'b'});
   // Split over two image data chunks, as the format allows.
   PutChunk(png, "IDAT", Bytes(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() / 2)));

@@ -463,6 +463,117 @@ TEST(Toolkit, ArrowKeysInTheEditStepItsUpDownAfterTheFormSawThemAndItsArrowsFocu
   EXPECT_EQ(GetFocus(), edit.Handle());
 }
 
+// Three radio buttons and a check box in one group, the middle button disabled.
+constexpr const char* kGroupForm = R"(object GroupForm: TTestForm
+  ClientWidth = 240
+  ClientHeight = 100
+  Caption = 'Group'
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Group: TGroupBox
+    Left = 4
+    Top = 4
+    Width = 230
+    Height = 90
+    object First: TRadioButtonW
+      Left = 8
+      Top = 12
+      Width = 100
+      Height = 17
+      Caption = 'First'
+      Checked = True
+      OnClick = Clicked
+    end
+    object Off: TRadioButtonW
+      Left = 8
+      Top = 30
+      Width = 100
+      Height = 17
+      Caption = 'Off'
+      Enabled = False
+      OnClick = Clicked
+    end
+    object Box: TCheckBox
+      Left = 120
+      Top = 12
+      Width = 100
+      Height = 17
+      Caption = 'Box'
+      OnClick = Clicked
+    end
+    object Last: TRadioButtonW
+      Left = 8
+      Top = 48
+      Width = 100
+      Height = 17
+      Caption = 'Last'
+      OnClick = Clicked
+    end
+  end
+end
+)";
+
+TEST(Toolkit, ArrowKeysCheckTheNextRadioButtonOfTheGroupRoundItsEndsPastDisabledOnes) {
+  TTestForm form(kGroupForm);
+  form.Show();
+  auto& first = form.Get<TRadioButton>(L"First");
+  auto& last = form.Get<TRadioButton>(L"Last");
+  const struct {
+    UINT Key;
+    TRadioButton* Checked;
+  } keys[] = {{VK_DOWN, &last}, {VK_RIGHT, &first}, {VK_UP, &last}, {VK_LEFT, &first}};
+  TRadioButton* at = &first;
+  for (const auto& k : keys) {
+    SCOPED_TRACE(testing::Message() << "key " << k.Key);
+    form.events.clear();
+    SendMessageW(at->Handle(), WM_KEYDOWN, k.Key, 0);
+    at = k.Checked;
+    EXPECT_EQ(form.events, std::vector<std::wstring>{L"click " + at->Name()});
+    for (TRadioButton* radio : {&first, &last, &form.Get<TRadioButton>(L"Off")}) {
+      EXPECT_EQ(radio->Checked(), radio == at) << common::WideToUtf8(radio->Name());
+      // Only the checked button of the group is a tab stop.
+      EXPECT_EQ((GetWindowLongPtrW(radio->Handle(), GWL_STYLE) & WS_TABSTOP) != 0, radio == at)
+          << common::WideToUtf8(radio->Name());
+    }
+  }
+  EXPECT_FALSE(form.Get<TCheckBox>(L"Box").Checked());
+}
+
+TEST(Toolkit, AnEditShowsItsUpDownsPositionWhenTheFocusLeavesAndAfterEnterWithoutAChange) {
+  TTestForm form(kForm);
+  auto& edit = form.Get<TLabeledEdit>(L"Edit");
+  auto& spin = form.Get<TUpDown>(L"Spin");
+  const struct {
+    std::vector<const wchar_t*> Typed;  // the texts as typing leaves them
+    UINT Leave;                         // WM_KILLFOCUS, or the key Enter
+    const wchar_t* Shown;
+  } cases[] = {
+      {{L"1", L"1e", L"1e3"}, WM_KILLFOCUS, L"1"},
+      {{L"9", L"99", L"99999"}, VK_RETURN, L"1000"},
+      {{L"-", L"-7"}, WM_KILLFOCUS, L"0"},
+      {{L"a"}, VK_RETURN, L"0"},
+      {{L"40"}, WM_KILLFOCUS, L"40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(common::WideToUtf8(c.Typed.back()));
+    // Each text read as the editor's apply reads it at every change.
+    for (const wchar_t* text : c.Typed) {
+      edit.SetText(text);
+      spin.Position();
+    }
+    form.events.clear();
+    if (c.Leave == WM_KILLFOCUS) {
+      SendMessageW(edit.Handle(), WM_KILLFOCUS, 0, 0);
+    } else {
+      SendMessageW(edit.Handle(), WM_KEYDOWN, c.Leave, 0);
+    }
+    EXPECT_EQ(edit.Text(), c.Shown);
+    EXPECT_EQ(std::to_wstring(spin.Position()), c.Shown);
+    EXPECT_EQ(std::count(form.events.begin(), form.events.end(), L"change Edit"), 0)
+        << "the position did not change";
+  }
+}
+
 TEST(Toolkit, OwnerDrawnListMeasuresDrawsAndReportsPresses) {
   TTestForm form(kForm);
   form.Show();
@@ -726,6 +837,10 @@ TEST(Toolkit, DescriptionsThatDoNotFitFailWithTheirCause) {
        "no suitable component named 'C'"},
       {"object U: TUpDown\n  Max = 40000\nend", "fit 16 bits"},
       {"object B: TToolButton\nend", "cannot hold TToolButton"},
+      {"object S: TTabSheet\nend", "cannot hold TTabSheet"},
+      {"object P: TPanel\n  object B: TToolButton\n  end\nend", "TPanel cannot hold TToolButton"},
+      {"object T: TToolBar\n  object S: TTabSheet\n  end\nend", "TToolBar cannot hold TTabSheet"},
+      {"object G: TPageControl\n  object C: TCheckBox\n  end\nend", "TPageControl cannot hold TCheckBox"},
       {"object C: TCheckBox\n  object D: TCheckBox\n  end\nend", "TCheckBox cannot hold TCheckBox"},
       {"object C: TCheckBox\nend\nobject C: TCheckBox\nend", "a second component named C"},
       {"object L: TImageList\n  Pictures = <\n    item\n      Name = 'nope'\n    end>\nend",
