@@ -149,6 +149,11 @@ std::uint32_t ReadContent(const TCheckedPath& file, const std::function<std::uin
 // and on the disk: a file of that name is replaced, never written through. False (last
 // error set) leaves the folder as it was; `copy` is the new file's id.
 bool CopyInto(const TCheckedPath& source, const TCheckedPath& folder, std::wstring_view name, TFileId& copy);
+// The buffer CopyInto copies a file of `size` bytes through: the file's size, up to 1 MB.
+// A fresh megabyte a file costs a skin's small pictures far more than their copying.
+inline std::size_t CopyRoom(std::uint64_t size) {
+  return static_cast<std::size_t>(size < 1 ? 1 : size > (1u << 20) ? (1u << 20) : size);
+}
 // Deletes the file opened as MovedFile: the one that was checked.
 bool DeleteChecked(const TCheckedPath& file);
 // Removes a folder opened as RemovedFolder when it is empty; one with contents stays.

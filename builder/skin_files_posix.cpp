@@ -252,23 +252,24 @@ bool CopyInto(const TCheckedPath& source, const TCheckedPath& folder, std::wstri
     errno = error;
     return FailWithErrno();
   };
-  std::vector<char> buffer(1 << 20);
+  struct stat from_info {
+  }, to_info{};
+  if (::fstat(from, &from_info) != 0) return fail();
+  const std::size_t room = CopyRoom(static_cast<std::uint64_t>(from_info.st_size));
+  const auto buffer = std::make_unique_for_overwrite<char[]>(room);
   for (off_t offset = 0;;) {
-    const ssize_t got = ::pread(from, buffer.data(), buffer.size(), offset);
+    const ssize_t got = ::pread(from, buffer.get(), room, offset);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail();
     if (got == 0) break;
     for (ssize_t put = 0; put < got;) {
-      const ssize_t wrote = ::write(to.Get(), buffer.data() + put, static_cast<std::size_t>(got - put));
+      const ssize_t wrote = ::write(to.Get(), buffer.get() + put, static_cast<std::size_t>(got - put));
       if (wrote < 0 && errno == EINTR) continue;
       if (wrote < 0) return fail();
       put += wrote;
     }
     offset += got;
   }
-  struct stat from_info {
-  }, to_info{};
-  if (::fstat(from, &from_info) != 0) return fail();
   const struct timespec times[2] = {{0, UTIME_OMIT}, from_info.st_mtim};
   if (::futimens(to.Get(), times) != 0 || ::fsync(to.Get()) != 0 || ::fstat(to.Get(), &to_info) != 0 ||
       !to.Close())

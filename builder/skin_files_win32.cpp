@@ -410,6 +410,10 @@ std::uint32_t ReadContent(const TCheckedPath& file, const std::function<std::uin
 
 bool CopyInto(const TCheckedPath& source, const TCheckedPath& folder, std::wstring_view name, TFileId& copy) {
   const HANDLE from = HandleOf(source);
+  LARGE_INTEGER length{};
+  if (!GetFileSizeEx(from, &length)) return false;
+  const std::size_t room = CopyRoom(static_cast<std::uint64_t>(length.QuadPart));
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(room);
   const std::wstring temporary = L".~used-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                  std::to_wstring(g_copies.fetch_add(1)) + L".tmp";
   const TOpened created =
@@ -424,19 +428,18 @@ bool CopyInto(const TCheckedPath& source, const TCheckedPath& folder, std::wstri
     SetLastError(error);
     return false;
   };
-  std::vector<std::uint8_t> buffer(1 << 20);
   for (std::uint64_t offset = 0;;) {
     OVERLAPPED at{};
     at.Offset = static_cast<DWORD>(offset);
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!ReadFile(from, buffer.data(), static_cast<DWORD>(buffer.size()), &got, &at)) {
+    if (!ReadFile(from, buffer.get(), static_cast<DWORD>(room), &got, &at)) {
       if (GetLastError() == ERROR_HANDLE_EOF) break;
       return fail();
     }
     if (got == 0) break;
     DWORD wrote = 0;
-    if (!WriteFile(to.Get(), buffer.data(), got, &wrote, nullptr) || wrote != got) return fail();
+    if (!WriteFile(to.Get(), buffer.get(), got, &wrote, nullptr) || wrote != got) return fail();
     offset += got;
   }
   FILETIME written{};
