@@ -25,14 +25,7 @@ bool RunLinuxTool(const std::wstring& tool, const std::vector<std::string>& args
                   const std::function<bool()>& done) {
   std::wstring commandLine = tool;
   for (const std::string& arg : args) commandLine += L" \"" + common::Utf8ToWide(arg) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW((L"Z:" + tool).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (!resupdate_test::StartLinuxProgram(L"Z:" + tool, commandLine)) return false;
   for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
 }

@@ -58,7 +58,11 @@ TEST_F(LinkRace, AFileSwappedForALinkNeverGivesTheBuildOutsideBytes) {
   Rounds([&] {
     Log.clear();
     RunBuild();
-    for (const auto& [key, bytes] : ListResources(Output("graph.dll"))) {
+    // Under Wine a script whose folder changes on every look is refused as a link might
+    // be, and no module is written: that round stores nothing.
+    const Bytes module = Output("graph.dll");
+    if (module.empty()) return;
+    for (const auto& [key, bytes] : ListResources(module)) {
       ++stored;
       secrets += bytes == secret;
     }

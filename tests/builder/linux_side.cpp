@@ -14,6 +14,7 @@ extern char** environ;
 #include <thread>
 
 #include "common/text_codec.h"
+#include "tests/resupdate/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -38,15 +39,7 @@ int StartPython(const fs::path& scriptFile, const std::vector<std::string>& args
 #ifdef _WIN32
   std::wstring commandLine;
   for (const std::string& word : words) commandLine += L"\"" + common::Utf8ToWide(word) + L"\" ";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(L"Z:/usr/bin/python3", commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
-    return -1;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return 0;
+  return resupdate_test::StartLinuxProgram(L"Z:/usr/bin/python3", commandLine) ? 0 : -1;
 #else
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
