@@ -30,4 +30,17 @@ std::wstring LinkedFileLine(std::wstring_view name) {
   return L"file " + Quoted(name) + L" is reached through a link, left in Files\\ !";
 }
 
+std::wstring TakenPlaceLine(std::wstring_view name) {
+  return L"file " + Quoted(name) +
+         L" would replace a file moved to UsedFiles\\ in this run, left in Files\\ !";
+}
+
+std::wstring LinkedUsedFolderLine(std::wstring_view folder) {
+  return L"folder " + Quoted(folder) + L" is reached through a link, nothing moved !";
+}
+
+std::wstring UnusableUsedFolderLine(std::wstring_view folder, std::wstring_view why) {
+  return L"cannot make " + Quoted(folder) + L": " + std::wstring(why) + L", nothing moved !";
+}
+
 }  // namespace builder

@@ -99,10 +99,94 @@ std::wstring NormalizedName(std::wstring_view name) {
   return joined;
 }
 
+std::wstring ChildPath(std::wstring_view folder, std::wstring_view name) {
+  std::wstring path(folder);
+  if (path.empty() || path.back() != kPathDelim) path.push_back(kPathDelim);
+  path.append(name);
+  return path;
+}
+
+std::wstring ChildName(std::wstring_view folder, std::wstring_view name) {
+  std::wstring relative(folder);
+  if (!relative.empty()) relative.push_back(L'\\');
+  relative.append(name);
+  return relative;
+}
+
+TCheckedPath TCheckedPath::Opened(std::shared_ptr<const TOpenNode> node, std::wstring finalPath,
+                                  std::wstring relative, TFileId id, bool readOnly) {
+  TCheckedPath path(TPathKind::Plain);
+  path.node_ = std::move(node);
+  path.final_ = std::move(finalPath);
+  path.relative_ = std::move(relative);
+  path.id_ = id;
+  path.readOnly_ = readOnly;
+  return path;
+}
+
+TCheckedPath TFolderCache::OpenFolder(const TCheckedPath& root, std::wstring_view name, TOpenAs as) {
+  if (name.empty() || !root.Plain()) return root;
+  // The root's place is part of the key: one cache may serve several roots.
+  std::wstring key = root.FinalPath();
+  key.push_back(L'\n');
+  key.append(name);
+  if (const auto kept = folders_.find(key); kept != folders_.end()) return kept->second;
+  const std::size_t cut = name.rfind(L'\\');
+  const TCheckedPath parent =
+      cut == std::wstring_view::npos ? root : OpenFolder(root, name.substr(0, cut), as);
+  if (!parent.Plain()) return parent;
+  TCheckedPath opened = OpenPart(parent, cut == std::wstring_view::npos ? name : name.substr(cut + 1), as);
+  if (!opened.Plain()) return opened;
+  if (folders_.size() >= kKept) folders_.clear();
+  return folders_.emplace(std::move(key), std::move(opened)).first->second;
+}
+
+TCheckedPath TFolderCache::Open(const TCheckedPath& root, std::wstring_view name, TOpenAs last,
+                                TOpenAs folders) {
+  const std::size_t cut = name.rfind(L'\\');
+  if (cut == std::wstring_view::npos) return OpenPart(root, name, last);
+  const TCheckedPath folder = OpenFolder(root, name.substr(0, cut), folders);
+  if (!folder.Plain()) return folder;
+  return OpenPart(folder, name.substr(cut + 1), last);
+}
+
+TResolvedFolder::TResolvedFolder(std::wstring path)
+    : path_(std::move(path)),
+      opened_(OpenFolderAt(path_)),
+      final_(opened_.Plain() ? opened_.FinalPath() : FinalPathAt(path_)) {}
+
 bool TResolvedFolder::Holds(std::wstring_view finalPath) const {
-  if (final_.empty() || finalPath.size() <= final_.size() || finalPath.substr(0, final_.size()) != final_)
+  const std::wstring& final = FinalPath();
+  if (final.empty() || finalPath.size() <= final.size() || finalPath.substr(0, final.size()) != final)
     return false;
-  return final_.back() == kPathDelim || finalPath[final_.size()] == kPathDelim;
+  return final.back() == kPathDelim || finalPath[final.size()] == kPathDelim;
+}
+
+TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_view name) {
+  size_ = 0;
+  error_ = 0;
+  if (IsDeviceName(name)) return TSourceStatus::NotDiskFile;
+  const std::wstring normalized = NormalizedName(name);
+  if (normalized.empty()) return TSourceStatus::Missing;
+  const TCheckedPath file = folders_.Open(folder.Opened(), normalized, TOpenAs::ReadFile);
+  switch (file.Kind()) {
+    case TPathKind::Missing:
+      return TSourceStatus::Missing;
+    case TPathKind::Linked:
+      return TSourceStatus::Outside;
+    case TPathKind::NotDiskFile:
+      return TSourceStatus::NotDiskFile;
+    case TPathKind::Failed:
+      return Fail(file.Error());
+    case TPathKind::Plain:
+      break;
+  }
+  std::size_t size = 0;
+  if (const std::uint32_t error = ReadContent(
+          file, [this](std::size_t total) { return Reserve(total); }, size))
+    return Fail(error);
+  size_ = size;
+  return TSourceStatus::Read;
 }
 
 std::uint8_t* TSourceReader::Reserve(std::size_t size) {

@@ -12,7 +12,9 @@ namespace builder {
 // deleted only after a good copy.
 void RunUsedFilesMode(const TBuildContext& Context);
 // The move alone: names outside Files are refused, failures leave the file in Files,
-// and nothing reached through a link in Files or UsedFiles is copied or deleted.
+// and nothing reached through a link below Files or in UsedFiles is copied, deleted or
+// written; a UsedFiles folder that is a link, or cannot be made, moves nothing. Each file
+// goes under its own long name, and never over a file this run moved.
 void MoveUsedFiles(const std::wstring& ProgramFolder, const std::vector<std::wstring>& UsedFiles,
                    const TLogSink& Log);
 

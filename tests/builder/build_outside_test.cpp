@@ -47,6 +47,9 @@ class OutsideTest : public LinkTest {
 TEST_F(OutsideTest, AScriptIsReadOnlyFromADiskFileInsideFiles) {
   WriteBytes(Outside() / "graph.rc", Bytes{'1', ' ', 'R', 'C', 'D', 'A', 'T', 'A', ' ', 'a', '\n'});
   Script("inside/irc.rc", "BEGIN\n 1 \"inside\"\nEND\n");
+  Script("mra.rc", "BEGIN\n 1 \"plain\"\nEND\n");
+  // A link that leads back into Files is refused too: where it leads may change between
+  // the check and the read.
   if (!MakeLink(Outside() / "graph.rc", Files() / "graph.rc") || !MakePipe(Files() / "icq.rc") ||
       !MakeLink(Files() / "inside" / "irc.rc", Files() / "irc.rc"))
     GTEST_SKIP() << "no symbolic links or pipes here";
@@ -55,11 +58,14 @@ TEST_F(OutsideTest, AScriptIsReadOnlyFromADiskFileInsideFiles) {
             (std::vector<std::wstring>{builder::kSeparatorLine, builder::OutsideFolderLine(L"graph.rc")}));
   EXPECT_EQ(LinesOf(1),
             (std::vector<std::wstring>{builder::kSeparatorLine, builder::NotDiskFileLine(L"icq.rc")}));
-  EXPECT_EQ(LinesOf(3), (std::vector<std::wstring>{builder::kSeparatorLine, L"irc.rc", L"done!"}));
-  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"irc.rc"}));
+  EXPECT_EQ(LinesOf(2), (std::vector<std::wstring>{builder::kSeparatorLine, L"mra.rc", L"done!"}));
+  EXPECT_EQ(LinesOf(3),
+            (std::vector<std::wstring>{builder::kSeparatorLine, builder::OutsideFolderLine(L"irc.rc")}));
+  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"mra.rc"}));
   EXPECT_FALSE(fs::exists(Folder() / "_skin" / "graph.dll"));
   EXPECT_FALSE(fs::exists(Folder() / "_skin" / "icq_pics.dll"));
-  EXPECT_TRUE(fs::exists(Folder() / "_skin" / "irc_pics.dll"));
+  EXPECT_TRUE(fs::exists(Folder() / "_skin" / "mra_pics.dll"));
+  EXPECT_FALSE(fs::exists(Folder() / "_skin" / "irc_pics.dll"));
 }
 
 // A module goes only where its folder's final path lies inside the program folder, and

@@ -13,40 +13,19 @@
 
 #include "builder/skin_files.h"
 #include "common/text_codec.h"
+#include "tests/builder/linux_side.h"
 
 namespace builder_test {
 namespace {
 
 #ifdef _WIN32
-// Wine's own export; only Wine has it.
-using WineUnixName = char*(__cdecl*)(const wchar_t*);
-WineUnixName WineUnixFileName() {
-  return reinterpret_cast<WineUnixName>(reinterpret_cast<void (*)()>(
-      GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-}
-
-std::string UnixPath(WineUnixName convert, const path& p) {
-  char* unix = convert(p.wstring().c_str());
-  if (unix == nullptr) return {};
-  std::string text = unix;
-  HeapFree(GetProcessHeap(), 0, unix);
-  return text;
-}
-
 // Runs a Linux tool from inside Wine. Wine gives no handle to wait on for it, so the
 // caller waits for what it makes.
 bool RunLinuxTool(const std::wstring& tool, const std::vector<std::string>& args,
                   const std::function<bool()>& done) {
   std::wstring commandLine = tool;
   for (const std::string& arg : args) commandLine += L" \"" + common::Utf8ToWide(arg) + L"\"";
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW((L"Z:" + tool).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (!resupdate_test::StartLinuxProgram(L"Z:" + tool, commandLine)) return false;
   for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
 }
@@ -83,8 +62,8 @@ void LinkTest::TearDown() {
 bool LinkTest::MakeLink(const path& target, const path& link, bool folder) {
   resupdate_test::fs::create_directories(link.parent_path());
 #ifdef _WIN32
-  if (const WineUnixName convert = WineUnixFileName()) {
-    if (!RunLinuxTool(L"/bin/ln", {"-s", UnixPath(convert, target), UnixPath(convert, link)},
+  if (UnderWine()) {
+    if (!RunLinuxTool(L"/bin/ln", {"-s", LinuxPath(target), LinuxPath(link)},
                       [&link] { return IsListed(link); }))
       return false;
   } else {
@@ -107,9 +86,8 @@ bool LinkTest::MakeLink(const path& target, const path& link, bool folder) {
 
 bool LinkTest::MakeDeviceLink(const path& link) {
 #ifdef _WIN32
-  const WineUnixName convert = WineUnixFileName();
-  if (!convert || !RunLinuxTool(L"/bin/ln", {"-s", "/dev/null", UnixPath(convert, link)},
-                                [&link] { return IsListed(link); }))
+  if (!UnderWine() ||
+      !RunLinuxTool(L"/bin/ln", {"-s", "/dev/null", LinuxPath(link)}, [&link] { return IsListed(link); }))
     return false;
   links_.push_back(link);
   return true;
@@ -121,10 +99,8 @@ bool LinkTest::MakeDeviceLink(const path& link) {
 bool LinkTest::MakePipe(const path& pipe) {
   resupdate_test::fs::create_directories(pipe.parent_path());
 #ifdef _WIN32
-  const WineUnixName convert = WineUnixFileName();
-  if (!convert) return false;
-  if (!RunLinuxTool(L"/usr/bin/mkfifo", {UnixPath(convert, pipe)}, [&pipe] { return IsListed(pipe); }))
-    return false;
+  if (!UnderWine()) return false;
+  if (!RunLinuxTool(L"/usr/bin/mkfifo", {LinuxPath(pipe)}, [&pipe] { return IsListed(pipe); })) return false;
 #else
   if (::mkfifo(pipe.c_str(), 0600) != 0) return false;
 #endif
@@ -134,8 +110,8 @@ bool LinkTest::MakePipe(const path& pipe) {
 
 void LinkTest::RemoveLink(const path& link) {
 #ifdef _WIN32
-  if (const WineUnixName convert = WineUnixFileName()) {
-    RunLinuxTool(L"/bin/rm", {"-f", UnixPath(convert, link)}, [&link] { return !IsListed(link); });
+  if (UnderWine()) {
+    RunLinuxTool(L"/bin/rm", {"-f", LinuxPath(link)}, [&link] { return !IsListed(link); });
     return;
   }
   if (!RemoveDirectoryW(link.c_str())) DeleteFileW(link.c_str());

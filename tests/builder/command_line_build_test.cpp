@@ -30,6 +30,9 @@ TEST_F(CommandLineTest, OnlyExactlyUsedMovesFilesAndAnyOtherArgumentBuilds) {
   const Case cases[] = {{L"/Used", false}, {L"/dpi=120", false}, {L"anything", false}, {L"/used", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(common::WideToUtf8(c.argument));
+    // A fresh skin for each case; each setting up is undone first, or the temporary
+    // folder it names would outlive the case.
+    TearDown();
     SetUp();
     const builder::TCommandLineRun run = Run(c.argument);
     EXPECT_FALSE(run.Failure);
@@ -40,7 +43,6 @@ TEST_F(CommandLineTest, OnlyExactlyUsedMovesFilesAndAnyOtherArgumentBuilds) {
     EXPECT_EQ(run.Lines[0], builder::kSeparatorLine);
     EXPECT_EQ(run.Lines[1], L"graph.rc");
     EXPECT_EQ(run.Lines.back() == L"UsedFiles.Count = 2", c.usedMode) << common::WideToUtf8(run.Lines.back());
-    TearDown();
   }
 }
 

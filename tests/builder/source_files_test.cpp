@@ -76,7 +76,9 @@ class LinkedSkin : public LinkTest {
   const Bytes secret = Pattern(40, 9), secretPicture = Pattern(50, 8), real = Pattern(60, 1);
 };
 
-TEST_F(LinkedSkin, ABuildRefusesLinksLeadingOutOfFilesAndReadsThoseInside) {
+TEST_F(LinkedSkin, ABuildRefusesEveryLinkBelowFiles) {
+  // Also one that leads back into Files: where it leads may change between a check and
+  // the read, as the folder on the way does.
   Script("icq.rc",
          "1 RCDATA \"link.png\"\n"
          "2 RCDATA \"pics\\x.png\"\n"
@@ -88,33 +90,31 @@ TEST_F(LinkedSkin, ABuildRefusesLinksLeadingOutOfFilesAndReadsThoseInside) {
   EXPECT_EQ(ScriptLog(Log, L"icq.rc"),
             (std::vector<std::wstring>{
                 builder::OutsideFolderLine(L"link.png"), builder::OutsideFolderLine(L"pics\\x.png"),
-                builder::OutsideFolderLine(L"out.ico"), builder::OutsideFolderLine(L"link.png"), L"done!"}));
-  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"icq.rc", L"alias.png", L"real.png"}));
+                builder::OutsideFolderLine(L"out.ico"), builder::OutsideFolderLine(L"link.png"),
+                builder::OutsideFolderLine(L"alias.png"), L"done!"}));
+  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"icq.rc", L"real.png"}));
   const auto list = ListResources(Output("icq_pics.dll"));
-  ASSERT_EQ(ResourceKeys(Output("icq_pics.dll")),
-            (std::vector<std::string>{Key(10, "4", 1049), Key(10, "5", 1049)}));
+  ASSERT_EQ(ResourceKeys(Output("icq_pics.dll")), (std::vector<std::string>{Key(10, "5", 1049)}));
   EXPECT_EQ(list[0].second, real);
-  EXPECT_EQ(list[1].second, real);
 }
 
 TEST_F(LinkedSkin, TheMoverLeavesLinksAndNeverTouchesWhatTheyLeadTo) {
-  // A link inside Files stays where it is, and so does the file it leads to, which
-  // Wine would delete through it.
   Script("icq.rc", "4 RCDATA \"alias.png\"\n");
   builder::RunUsedFilesMode(Context());
-  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"icq.rc", L"alias.png"}));
-  EXPECT_EQ(Log.back(), builder::LinkedFileLine(L"alias.png"));
+  EXPECT_EQ(UsedFiles, (std::vector<std::wstring>{L"icq.rc"}));
+
+  // Names that the build refuses reach the mover no further. A link stays where it is,
+  // and so does the file it leads to, which Wine would delete through it.
+  Log.clear();
+  builder::MoveUsedFiles(ProgramFolder(),
+                         {L"alias.png", L"link.png", L"pics\\x.png", L"out.ico", L"pics/x.png"},
+                         [this](const std::wstring& line) { Log.push_back(line); });
+  EXPECT_EQ(Log, (std::vector<std::wstring>{
+                     L"UsedFiles.Count = 5", builder::LinkedFileLine(L"alias.png"),
+                     builder::LinkedFileLine(L"link.png"), builder::LinkedFileLine(L"pics\\x.png"),
+                     builder::LinkedFileLine(L"out.ico"), builder::LinkedFileLine(L"pics/x.png")}));
   EXPECT_EQ(ReadBytes(Files() / "alias.png"), real);
   EXPECT_EQ(ReadBytes(Files() / "real.png"), real);
-
-  // Names that the build would refuse reach the mover no further.
-  Log.clear();
-  builder::MoveUsedFiles(ProgramFolder(), {L"link.png", L"pics\\x.png", L"out.ico", L"pics/x.png"},
-                         [this](const std::wstring& line) { Log.push_back(line); });
-  EXPECT_EQ(Log, (std::vector<std::wstring>{L"UsedFiles.Count = 4", builder::LinkedFileLine(L"link.png"),
-                                            builder::LinkedFileLine(L"pics\\x.png"),
-                                            builder::LinkedFileLine(L"out.ico"),
-                                            builder::LinkedFileLine(L"pics/x.png")}));
   ExpectOutsideUntouched();
   for (const char* link : {"link.png", "pics", "out.ico"}) EXPECT_TRUE(IsListed(Files() / link)) << link;
   EXPECT_EQ(FilesUnder(Folder() / "UsedFiles"), (std::vector<std::string>{"icq.rc"}));

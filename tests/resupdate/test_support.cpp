@@ -367,6 +367,23 @@ std::string UnixName(const fs::path& path) {
   return text;
 }
 
+bool StartLinuxProgram(const std::wstring& program, std::wstring commandLine) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return false;
+  // For a Linux program Wine gives no process handle and leaves a stale value as the
+  // thread's: closing that would close whatever handle of ours holds the value now (it
+  // once was the folder of named objects, and every named object failed after it).
+  if (process.hProcess) {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  return true;
+}
+
 namespace {
 
 bool IsListed(const fs::path& path) {
@@ -386,14 +403,7 @@ bool RunLinuxTool(const std::wstring& tool, const std::wstring& options, const s
     if (name.empty()) return false;
     command += L" \"" + common::Utf8ToWide(name) + L"\"";
   }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW((L"Z:" + tool).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process))
-    return false;
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
+  if (!StartLinuxProgram(L"Z:" + tool, command)) return false;
   for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return done();
 }

@@ -149,6 +149,9 @@ class HelperProcess {
 #ifdef _WIN32
 // The Linux name of a file under Wine (Wine's own export); empty elsewhere.
 std::string UnixName(const fs::path& path);
+// Starts a Linux program (`program` as Wine names it, e.g. L"Z:/bin/ln") from inside Wine;
+// it runs on its own, with no handle to wait on.
+bool StartLinuxProgram(const std::wstring& program, std::wstring commandLine);
 #endif
 
 // A symbolic link of the host's own kind (under Wine made by the Linux tool, since Wine
