@@ -115,8 +115,12 @@ endfunction()
 
 # Test code is compiled with less optimisation and line tables only for debug information:
 # compiling it took most of each build, and it needs neither (the code under test keeps
-# its own flags). Failures and sanitizer reports still name file and line.
+# its own flags). Failures and sanitizer reports still name file and line. Under the
+# sanitizers -O1 gives GCC false -Wstringop-overflow reports in test code; -O0 gives none.
 set(PROJECT_TEST_COMPILE_OPTIONS -O1 -g1)
+if(NIMBREL_SANITIZE)
+  set(PROJECT_TEST_COMPILE_OPTIONS -O0 -g1)
+endif()
 
 # windows.h, which most of the Windows-only sources read, parsed once per build and set of
 # flags instead of once per source: precompiled in a target of its own ("windows" for the
