@@ -112,6 +112,10 @@ void TNimbrelEditorForm::PaintObject(HDC Canvas, layout::TDisplayObjects& Object
     }
   }
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
+  // Everything an object draws lies inside its rectangle (text and cells are clipped to
+  // it, a picture is scaled into it): one wholly outside the paint box draws nothing.
+  if (r.Right <= 0 || r.Bottom <= 0 || r.Left >= inputs.PaintBoxWidth || r.Top >= inputs.PaintBoxHeight)
+    return;
 
   const auto& coords = obj.Coords;
   auto DrawListImage = [&](const ui::TImageList& list, int index, int x, int y) {

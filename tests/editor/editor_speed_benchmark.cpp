@@ -6,7 +6,8 @@
 //                and switching between the views;
 //   --selection  the preview's paint pass of a full view of many objects (the last count
 //                of --objects) with its first, a middle and its last object selected,
-//                against the first;
+//                against the first: copies of the default objects, then objects stacked
+//                in a tall entry, most outside the box (or the layout of --layout);
 //   --startup    starting NimbrelEditor.exe until its window is shown and waiting for
 //                input, against the same for bare_window.exe (a plain window) and for
 //                child_windows_window.exe (a plain window holding as many child windows
@@ -114,6 +115,26 @@ void WriteLargeLayout(const std::wstring& file, int count) {
   objects.SaveToFile(file);
 }
 
+// `count` avatars stacked one below the other in an entry tall enough for all: each pushes
+// the next one down, so only the few around the middle of the entry lie inside the box.
+void WriteStackedLayout(const std::wstring& file, int count) {
+  layout::TDisplayObjects objects;
+  objects.FCompactViewProps->LoadDefaults();
+  auto& view = *objects.FFullViewProps;
+  view.Height = count * 32 + 8;
+  view.Items.clear();
+  for (int i = 0; i < count; ++i) {
+    auto avatar = std::make_unique<layout::TDisplayObject>();
+    avatar->Name = L"Avatar";
+    avatar->Kind = layout::KindOfName(avatar->Name);
+    avatar->Visible = avatar->PushBounds = true;
+    avatar->Coords.Left = 2;
+    avatar->Coords.Width = avatar->Coords.Height = 32;
+    view.Items.push_back(std::move(avatar));
+  }
+  objects.SaveToFile(file);
+}
+
 void BenchmarkDrag(int steps) {
   TSkinFolder folder;
   const std::wstring file = folder.File(L"layout.cfg");
@@ -207,13 +228,18 @@ void BenchmarkOpen(const std::vector<int>& counts) {
 
 // The paint pass of one long view with its first, a middle and its last object selected,
 // the drawing options at their start states, each against the first. `layoutFile`, when
-// given, is opened in place of the generated layout, with its own folder's skin.
-void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile) {
+// given, is opened in place of the generated layout, with its own folder's skin; else
+// `stacked` picks a tall entry of objects pushed one below the other, most of them
+// outside the box, over copies of the default objects.
+void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile, bool stacked) {
   TSkinFolder folder;
   std::wstring file = layoutFile;  // opened with the skin of its own folder
   if (file.empty()) {
     file = folder.File(L"long.cfg");
-    WriteLargeLayout(file, count);
+    if (stacked)
+      WriteStackedLayout(file, count);
+    else
+      WriteLargeLayout(file, count);
   }
   auto form = ShownEditor();
   if (!form->OpenFile(file)) {
@@ -222,7 +248,7 @@ void BenchmarkSelection(int count, int passes, const std::wstring& layoutFile) {
   }
   PumpPending();
   const int rows = form->FObjects->Count();
-  const std::string n = std::to_string(rows);
+  const std::string n = std::to_string(rows) + (stacked ? " stacked" : "");
   // Taken in turn, pass by pass, so that a change in the machine's load weighs on both.
   const std::vector<int> selections = {0, rows / 2, rows - 1};
   std::vector<std::vector<double>> paints(selections.size());
@@ -342,7 +368,10 @@ int wmain(int argc, wchar_t** argv) {
   ui::Application.Initialize();
   if (drag) BenchmarkDrag(steps);
   if (open) BenchmarkOpen(counts);
-  if (selection) BenchmarkSelection(counts.back(), 20, layoutFile);
+  if (selection) {
+    BenchmarkSelection(counts.back(), 20, layoutFile, false);
+    if (layoutFile.empty()) BenchmarkSelection(counts.back(), 20, layoutFile, true);
+  }
   if (startup) BenchmarkStartup(starts);
   return 0;
 }

@@ -321,6 +321,34 @@ TEST_F(Preview, ASkinPictureBlendsItsAlphaOverTheGradientInEveryEntry) {
   EXPECT_TRUE(Near(bmp->Pixel(46, 225), Gradient(225)));  // right of the picture
 }
 
+// In an entry taller than the box an object reaching past the box's edge keeps the part
+// inside it; one wholly outside draws nothing, yet its rectangle is stored, for the
+// objects behind it and the mouse.
+TEST_F(Preview, AnObjectPastTheBoxsEdgeDrawsItsPartInsideAndStoresItsRectangle) {
+  Load(L"full");
+  const auto pixels = [&] {
+    const auto bmp = Render();
+    std::vector<std::uint32_t> all;
+    for (int y = 0; y < 450; ++y)
+      for (int x = 0; x < 325; ++x) all.push_back(bmp->Pixel(x, y));
+    return all;
+  };
+  // Entry height 1000 in a box 450 high: the contact area runs from -274 to 724.
+  const struct {
+    int top;
+    bool reachesTheBox;
+  } cases[] = {{250, true}, {243, true}, {242, false}, {0, false}, {690, true}};
+  for (const auto& c : cases) {
+    form_->FObjects = EmptyLayout();
+    form_->FObjects->CurrentView->Height = 1000;
+    const std::vector<std::uint32_t> without = pixels();
+    Show(*form_->FObjects, 0, At(10, c.top, 32, 32));  // Avatar, half transparent blue
+    const std::vector<std::uint32_t> with = pixels();
+    EXPECT_EQ(form_->FObjects->GetItem(0).Bounds, (layout::TRect{13, c.top - 274, 45, c.top - 242})) << c.top;
+    EXPECT_EQ(with != without, c.reachesTheBox) << c.top;
+  }
+}
+
 TEST_F(Preview, SelectedObjectGetsItsFrameAndHatchedFreeAreas) {
   Load(L"full");
   form_->FObjects = EmptyLayout();
