@@ -30,21 +30,36 @@ step "native tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir build/asan --output-on-failure -j "$jobs" || status=1
 
 step "fuzzing, ${fuzz_seconds}s per target"
+# fuzz_one name flag... seed-folder...: one bounded run, its verdict on stdout.
+fuzz_one() {
+  local f=$1 exe corpus
+  shift
+  exe=$(find build/fuzz -type f -name "$f" -perm -u+x | head -1)
+  corpus="build/fuzz/corpus/$f"
+  mkdir -p "$corpus"
+  if "$exe" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
+       "$corpus" "$@" </dev/null >"build/fuzz/$f.log" 2>&1; then
+    echo "$f: $(grep -o 'Done [0-9]* runs in [0-9]* second' "build/fuzz/$f.log" | tail -1)s, no crash"
+  else
+    echo "$f: FAILED"; tail -40 "build/fuzz/$f.log"; return 1
+  fi
+}
 if [ -f build/fuzz/fuzzers.txt ]; then
+  # Each run keeps one core busy for its whole time: as many run at once as there are
+  # jobs, and their verdicts are shown in the list's order.
+  names=() pids=()
+  report() { # index: waits for that run and shows its verdict
+    wait "${pids[$1]}" || status=1
+    cat "build/fuzz/${names[$1]}.verdict"
+  }
   # A line: the target's name, then its own libFuzzer flags and seed folders.
   while IFS=$'\t' read -r -a fields; do
     [ ${#fields[@]} -gt 0 ] || continue
-    f=${fields[0]}
-    exe=$(find build/fuzz -type f -name "$f" -perm -u+x | head -1)
-    corpus="build/fuzz/corpus/$f"
-    mkdir -p "$corpus"
-    if "$exe" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=0 \
-         "$corpus" "${fields[@]:1}" </dev/null >"build/fuzz/$f.log" 2>&1; then
-      echo "$f: $(grep -o 'Done [0-9]* runs in [0-9]* second' "build/fuzz/$f.log" | tail -1)s, no crash"
-    else
-      echo "$f: FAILED"; tail -40 "build/fuzz/$f.log"; status=1
-    fi
+    [ ${#pids[@]} -lt "$jobs" ] || report $((${#pids[@]} - jobs))
+    fuzz_one "${fields[@]}" </dev/null >"build/fuzz/${fields[0]}.verdict" 2>&1 &
+    names+=("${fields[0]}") pids+=($!)
   done < build/fuzz/fuzzers.txt
+  for ((i = ${#pids[@]} > jobs ? ${#pids[@]} - jobs : 0; i < ${#pids[@]}; i++)); do report $i; done
 else
   echo "no fuzz targets"
 fi

@@ -11,6 +11,7 @@ function(add_project_test name)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  compile_as_test_code(${name})
   if(WIN32)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
@@ -110,4 +111,49 @@ function(delay_load_system_dlls target)
   add_dependencies(${target} ${target}_delay_imports)
   target_link_directories(${target} BEFORE PRIVATE ${folder})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libraries})
+endfunction()
+
+# Test code is compiled with less optimisation and line tables only for debug information:
+# compiling it took most of each build, and it needs neither (the code under test keeps
+# its own flags). Failures and sanitizer reports still name file and line. Under the
+# sanitizers -O1 gives GCC false -Wstringop-overflow reports in test code; -O0 gives none.
+set(PROJECT_TEST_COMPILE_OPTIONS -O1 -g1)
+if(NIMBREL_SANITIZE)
+  set(PROJECT_TEST_COMPILE_OPTIONS -O0 -g1)
+endif()
+
+# windows.h, which most of the Windows-only sources read, parsed once per build and set of
+# flags instead of once per source: precompiled in a target of its own ("windows" for the
+# programs' code, "test" for test code), which the targets that use it share (all of them
+# see the same flags and definitions before it). It comes first in every source of those
+# targets: a name of a source's own that windows.h turns into a macro needs an #undef
+# after the source's includes (see tests/builder). The standard headers and the test
+# framework's stay out: precompiled, they lose their own silencing of GCC's false
+# -Warray-bounds and -Wstringop-* reports inside std::string, which then fail the build.
+# use_shared_headers(windows|test target ...)
+function(use_shared_headers set)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(pch ${set}_shared_headers)
+  if(NOT TARGET ${pch})
+    set(source ${CMAKE_BINARY_DIR}/shared-headers/${pch}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Builds the precompiled headers that ${pch} shares.\n")
+    add_library(${pch} OBJECT ${source})
+    target_precompile_headers(${pch} PRIVATE <windows.h>)
+    if(set STREQUAL "test")
+      target_compile_options(${pch} PRIVATE ${PROJECT_TEST_COMPILE_OPTIONS})
+    endif()
+  endif()
+  foreach(target IN LISTS ARGN)
+    target_precompile_headers(${target} REUSE_FROM ${pch})
+  endforeach()
+endfunction()
+
+# compile_as_test_code(target ...): the test code's options and shared headers.
+function(compile_as_test_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE ${PROJECT_TEST_COMPILE_OPTIONS})
+  endforeach()
+  use_shared_headers(test ${ARGN})
 endfunction()
