@@ -8,7 +8,8 @@
 #   asan    build/asan    native with AddressSanitizer and UBSan
 #   fuzz    build/fuzz    the libFuzzer targets (clang)
 # Usage: ./build.sh [native] [win32] [win64] [asan] [fuzz]   (default: native win32)
-# JOBS=N limits the parallel compiles (default: one per core).
+# JOBS=N limits the parallel compiles (default: one per core); TARGETS="a b" builds only
+# those targets (and what they need) of each build.
 set -euo pipefail
 cd "$(dirname "$0")"
 jobs=${JOBS:-$(nproc)}
@@ -25,6 +26,8 @@ for b in "${builds[@]}"; do
     *) echo "unknown build: $b" >&2; exit 2 ;;
   esac
   cmake -S . -B "build/$b" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${args[@]}" >/dev/null
-  cmake --build "build/$b" -j "$jobs" -- --no-print-directory -s
+  targets=()
+  for t in ${TARGETS:-}; do targets+=(--target "$t"); done
+  cmake --build "build/$b" -j "$jobs" "${targets[@]}" -- --no-print-directory -s
   echo "built build/$b"
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything, builds the sample skin with
+# Installs what is missing, builds the two programs, builds the sample skin with
 # OrvaneSkinBuilder and opens it in NimbrelEditor, then shows the builder's window.
 # With an X display the programs open there and the script waits until they close;
 # without one they run on a private Xvfb display until each has shown and painted its
@@ -12,9 +12,8 @@ tools/install-deps.sh
 . tools/wine-env.sh
 . tools/window-screenshot.sh
 if wine_can_run_win32; then arch=win32; else arch=win64; fi
-builds=(native win32)
-[ $arch = win64 ] && builds+=(win64)
-./build.sh "${builds[@]}"
+# Only what runs here: the programs of the build that runs and the sample skin around them.
+TARGETS=sample_skin ./build.sh $arch
 
 interactive=""
 [ -n "${DISPLAY:-}" ] && interactive=1 && export NIMBREL_KEEP_DISPLAY=1

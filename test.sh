@@ -23,6 +23,14 @@ step() { echo; echo "=== $*"; }
 step "window descriptions, the window-test table and the pictures agree"
 python3 tools/check-descriptions.py || status=1
 
+step "every import the shipped programs and their 64-bit twins call through is bound"
+# Read from the files, so it holds also where the 32-bit programs cannot run.
+programs=()
+for b in "${builds[@]}"; do
+  case $b in win32 | win64) programs+=("build/$b/editor/NimbrelEditor.exe" "build/$b/builder/OrvaneSkinBuilder.exe") ;; esac
+done
+build/native/tests/shipped/check_program_imports tests/shipped/allowed_imports.txt "${programs[@]}" || status=1
+
 step "native tests"
 ctest --test-dir build/native --output-on-failure -j "$jobs" || status=1
 

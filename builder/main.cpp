@@ -18,7 +18,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!args.empty()) {
     builder::TResourceUpdater updater;
     run = builder::RunCommandLine(args.front(), programFolder, updater);
-    // A run that succeeds has loaded none of the window's libraries.
+    // A run that succeeds makes no window.
     if (!run.Failure) return 0;
   }
   ui::Application.Initialize();

@@ -77,42 +77,6 @@ function(ship_without_debug_info target)
     VERBATIM)
 endfunction()
 
-# delay_load_system_dlls(target dll ...): the program loads these system DLLs only when
-# it first calls into one of them, not at its start. Delay-import libraries made from the
-# toolchain's import libraries take the ordinary ones' names in a folder that only this
-# target's link searches first, so every "-l<dll>" on its link line finds them.
-function(delay_load_system_dlls target)
-  if(NOT WIN32)
-    return()
-  endif()
-  if(NOT CMAKE_DLLTOOL OR NOT CMAKE_NM)
-    message(FATAL_ERROR "delay_load_system_dlls needs dlltool and nm")
-  endif()
-  set(decorated OFF)
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(decorated ON)
-  endif()
-  set(folder ${CMAKE_BINARY_DIR}/delay-import/${target})
-  file(MAKE_DIRECTORY ${folder})
-  set(libraries "")
-  foreach(dll IN LISTS ARGN)
-    find_library(DELAY_IMPORT_${dll} NAMES ${dll} REQUIRED)
-    set(out ${folder}/lib${dll}.a)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DDLLTOOL=${CMAKE_DLLTOOL} -DIMPORT_LIB=${DELAY_IMPORT_${dll}}
-              -DDLL=${dll}.dll -DDEF=${folder}/${dll}.def -DOUT=${out} -DDECORATED=${decorated}
-              -P ${CMAKE_SOURCE_DIR}/cmake/make_delay_import.cmake
-      DEPENDS ${CMAKE_SOURCE_DIR}/cmake/make_delay_import.cmake ${DELAY_IMPORT_${dll}}
-      COMMENT "Delay-import library for ${dll}.dll"
-      VERBATIM)
-    list(APPEND libraries ${out})
-  endforeach()
-  add_custom_target(${target}_delay_imports DEPENDS ${libraries})
-  add_dependencies(${target} ${target}_delay_imports)
-  target_link_directories(${target} BEFORE PRIVATE ${folder})
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${libraries})
-endfunction()
-
 # Test code is compiled with less optimisation and line tables only for debug information:
 # compiling it took most of each build, and it needs neither (the code under test keeps
 # its own flags). Failures and sanitizer reports still name file and line. Under the

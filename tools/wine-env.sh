@@ -27,7 +27,7 @@ wine_env_start() {
   fi
   export WINE WINESERVER WINELOADER="$WINE"
 
-  if [ ! -f "$WINEPREFIX/.nimbrel-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.nimbrel-ready-2" ]; then
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     "$WINE" wineboot -i >/dev/null 2>&1 </dev/null || true
@@ -37,8 +37,13 @@ wine_env_start() {
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
     # Without a window manager every top-level destruction waits 2 s unless unmanaged.
     "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 </dev/null
+    # A program that crashes ends at once with exit code 5: no debugger, no crash box that
+    # waits for a click while its test waits for its limit.
+    local aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+    "$WINE" reg add "$aedebug" /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1 </dev/null
+    "$WINE" reg add "$aedebug" /v Auto /t REG_SZ /d 1 /f >/dev/null 2>&1 </dev/null
     "$WINESERVER" -w
-    touch "$WINEPREFIX/.nimbrel-ready"
+    touch "$WINEPREFIX/.nimbrel-ready-2"
   fi
 
   if [ -z "${NIMBREL_KEEP_DISPLAY:-}" ]; then
