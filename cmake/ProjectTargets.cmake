@@ -77,6 +77,17 @@ function(ship_without_debug_info target)
     VERBATIM)
 endfunction()
 
+# add_script_test(name SECONDS script.sh arg ...): a test script that fails once it runs
+# longer than SECONDS, however long the programs it started live on; a line with "FAIL"
+# in its output fails it too.
+function(add_script_test name seconds script)
+  find_program(BASH_PROGRAM bash REQUIRED)
+  add_test(NAME ${name}
+    COMMAND ${BASH_PROGRAM} ${CMAKE_SOURCE_DIR}/tests/support/run_script_test.sh ${seconds} ${script} ${ARGN})
+  math(EXPR ctest_limit "${seconds} + 30")
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ctest_limit} FAIL_REGULAR_EXPRESSION "FAIL")
+endfunction()
+
 # Test code is compiled with less optimisation and line tables only for debug information:
 # compiling it took most of each build, and it needs neither (the code under test keeps
 # its own flags). Failures and sanitizer reports still name file and line. Under the

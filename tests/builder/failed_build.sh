@@ -112,7 +112,7 @@ else
   code=0
   timeout 30 tail --pid=$pid -f /dev/null || kill -9 $pid 2>/dev/null || true
   wait $pid || code=$?
-  [ $code != 0 ] || fail "a build on a full disk exited with 0"
+  [ $code = 1 ] || fail "a build on a full disk exited with $code, not 1"
   cmp -s "$skin/_skin/graph.dll" "$work/old-full.dll" || fail "the full disk did not leave the old module"
   kept=$(cd "$skin/_skin" && ls -A | tr '\n' ' ')
   [ "$kept" = "graph.dll " ] || fail "_skin after the full disk holds: $kept"
