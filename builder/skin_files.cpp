@@ -2,8 +2,10 @@
 #include "builder/skin_files.h"
 
 #include <array>
+#include <new>
 #include <vector>
 
+#include "common/file_system.h"
 #include "common/upper_case.h"
 
 namespace builder {
@@ -182,9 +184,14 @@ TSourceStatus TSourceReader::Read(const TResolvedFolder& folder, std::wstring_vi
       break;
   }
   std::size_t size = 0;
-  if (const std::uint32_t error = ReadContent(
-          file, [this](std::size_t total) { return Reserve(total); }, size))
-    return Fail(error);
+  std::uint32_t error = 0;
+  try {
+    error = ReadContent(file, [this](std::size_t total) { return Reserve(total); }, size);
+  } catch (const std::bad_alloc&) {
+    // A file larger than the memory left is a failure of that file, said with its name.
+    error = common::kErrorNotEnoughMemory;
+  }
+  if (error) return Fail(error);
   size_ = size;
   return TSourceStatus::Read;
 }

@@ -6,8 +6,14 @@
 #undef FindResource
 #endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include "builder/log_lines.h"
 #include "builder/skin_files.h"
@@ -362,6 +368,41 @@ TEST_F(BuildTest, AnOutputThatCannotBeCreatedStopsTheBuild) {
   EXPECT_EQ(Log, (std::vector<std::wstring>{builder::kSeparatorLine, L"graph.rc"}));
   EXPECT_FALSE(resupdate_test::fs::exists(Folder() / "_skin" / "icq_pics.dll"));
 }
+
+#if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+// A picture larger than the memory the program has left (here a sparse file under a
+// lowered address-space limit, in a child process): the build ends naming the file and
+// the reason, and the old module stays.
+TEST_F(BuildTest, APictureTooLargeToHoldEndsTheBuildNamingItsFileAndWhy) {
+  Script("graph.rc", "BEGIN\n 1 \"BXW\"\nEND\n1 RCDATA \"small.png\"\n");
+  PutFile("small.png", Bytes(100, 7));
+  RunBuild();
+  const Bytes old = Output("graph.dll");
+  Script("graph.rc", "BEGIN\n 1 \"BXW\"\nEND\n1 RCDATA \"big.png\"\n");
+  resupdate_test::fs::resize_file(PutFile("big.png", {}), 700ull << 20);
+  const auto buildWithLittleRoom = [this] {
+    long pages = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (256u << 20);
+    const rlimit limit{room, room};
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+      RunBuild();
+    } catch (const common::FileOpenError& e) {
+      const std::wstring& m = e.Message();
+      std::fprintf(stderr, "%s\n", std::string(m.begin(), m.end()).c_str());
+      std::exit(3);
+    }
+    std::exit(0);
+  };
+  EXPECT_EXIT(buildWithLittleRoom(),
+      testing::ExitedWithCode(3), "Cannot open file \".*big\\.png\"\\. .+");
+  EXPECT_EQ(Output("graph.dll"), old);
+}
+#endif
 
 TEST_F(BuildTest, ScriptsAreReadInEveryEncodingTheirMarkAnnounces) {
   const std::wstring text = L"BEGIN\r\n 1 \"\u0411XW\"\u2028 2 \"\u00e9t\u00e9\"\nEND";
