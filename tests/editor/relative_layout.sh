@@ -31,6 +31,17 @@ printf '{}' >"$work/A/_skin/a.cfg"  # the built-in views
 printf '{}' >"$work/B/_skin/b.cfg"
 layout=$(w "$work/A/_skin/a.cfg")
 
+# Waits for a shown window whose caption matches $1; its id in `found`.
+wait_window() {
+  found=""
+  local deadline=$((SECONDS + 30))
+  while [ -z "$found" ] && [ $SECONDS -lt $deadline ]; do
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$found" ] || sleep 0.2
+  done
+  [ -n "$found" ]
+}
+
 pid="" id="" cx=0 cy=0
 # Starts the editor in folder $1 with the remaining arguments and waits for its window.
 start_editor() {
@@ -38,13 +49,8 @@ start_editor() {
   shift
   (cd "$folder" && exec "$WINE" "$work/program/NimbrelEditor.exe" "$@" </dev/null >/dev/null 2>&1) &
   pid=$!
-  id=""
-  local deadline=$((SECONDS + 30))
-  while [ -z "$id" ] && [ $SECONDS -lt $deadline ]; do
-    id=$(xdotool search --onlyvisible --name '^Nimbrel Editor - ' 2>/dev/null | head -1) || true
-    [ -n "$id" ] || sleep 0.2
-  done
-  [ -n "$id" ] || { fail "no window with a layout open within 30 s ($*)"; return 1; }
+  wait_window '^Nimbrel Editor - ' || { fail "no window with a layout open within 30 s ($*)"; return 1; }
+  id=$found
   # The client area is 787 x 572; the frame adds the rest.
   eval "$(xdotool getwindowgeometry --shell "$id")"
   local border=$(((WIDTH - 787) / 2))
@@ -67,17 +73,6 @@ preview() {
     sleep 0.3
   done
 }
-# Waits for a shown window whose caption matches $1; its id in `found`.
-wait_window() {
-  found=""
-  local deadline=$((SECONDS + 15))
-  while [ -z "$found" ] && [ $SECONDS -lt $deadline ]; do
-    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$found" ] || sleep 0.2
-  done
-  [ -n "$found" ]
-}
-
 echo "== the skin of a layout named by its full path, as the reference"
 if start_editor "$work" "$layout"; then
   preview "$work/full.png"
