@@ -7,6 +7,7 @@
 // current folder has moved since. The system's file dialogs move it as the user browses.
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace common {
 
@@ -14,17 +15,18 @@ namespace common {
 std::wstring ProgramPath();
 
 // Whether a name leads to the same file whatever the current folder (and, on Windows,
-// the current drive) is: "C:\...", "\\server\..." and "\\?\..." there, "/..." natively.
+// the current drive) is, in the system's own form: "C:\...", "\\server\..." and
+// "\\?\..." with backslashes only there, "/..." natively.
 bool IsFullPath(std::wstring_view name);
 
 // The path of a file a user named: full, or none.
 class UserPath {
  public:
   UserPath() = default;
-  // The name as it leads now: a full path as it is, any other name joined to the current
-  // folder by the system's rules ("." and ".." parts taken away, "C:a" by the current
-  // folder of drive C:). None for an empty name. Throws std::runtime_error where the
-  // system cannot make the name full.
+  // The name as it leads now: a full path as it is, any other name made full by the
+  // system's rules against the current folder ("." and ".." parts taken away, slashes
+  // made backslashes, "C:a" by the current folder of drive C:). None for an empty name. Throws
+  // std::runtime_error where the system cannot make the name full.
   static UserPath FromName(std::wstring_view name);
 
   const std::wstring& Path() const { return path_; }

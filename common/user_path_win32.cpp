@@ -9,7 +9,6 @@
 namespace common {
 namespace {
 
-bool IsSlash(wchar_t c) { return c == L'\\' || c == L'/'; }
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 }  // namespace
@@ -21,9 +20,12 @@ std::wstring ProgramPath() {
   return std::wstring(path.data(), n);
 }
 
+// Only in the form the system gives paths back in, with backslashes: folders are found
+// as the path up to its last backslash.
 bool IsFullPath(std::wstring_view name) {
-  if (name.size() >= 2 && IsSlash(name[0]) && IsSlash(name[1])) return true;
-  return name.size() >= 3 && IsDriveLetter(name[0]) && name[1] == L':' && IsSlash(name[2]);
+  if (name.find(L'/') != std::wstring_view::npos) return false;
+  if (name.size() >= 2 && name[0] == L'\\' && name[1] == L'\\') return true;
+  return name.size() >= 3 && IsDriveLetter(name[0]) && name[1] == L':' && name[2] == L'\\';
 }
 
 namespace detail {

@@ -66,6 +66,8 @@ TEST_F(UserPathTest, EveryFormOfARelativeNameIsMadeFull) {
       {L".\\b\\..\\x.cfg", a + L"\\x.cfg"},
       {L"..\\x.cfg", a.substr(0, a.rfind(L'\\')) + L"\\x.cfg"},
       {L"b/x.cfg", a + L"\\b\\x.cfg"},
+      {L"C:/skin/x.cfg", L"C:\\skin\\x.cfg"},
+      {L"C:\\skin/x.cfg", L"C:\\skin\\x.cfg"},
       {drive + L"x.cfg", a + L"\\x.cfg"},
       {L"\\x.cfg", drive + L"\\x.cfg"},
       {L"C:\\skin\\..\\x.cfg", L"C:\\skin\\..\\x.cfg"},  // full already: as it is

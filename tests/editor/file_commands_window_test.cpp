@@ -285,7 +285,7 @@ TEST_F(FileCommandsWindow, ALayoutOpenedByARelativeNameStaysThatFileWhenTheCurre
 
   EXPECT_EQ(asked, std::vector<std::wstring>{L"Save changes in \r\n\"" + (a / "a.cfg").wstring() + L"\" ?"});
   EXPECT_FALSE(fs::exists(b / "a.cfg"));
-  EXPECT_NE(Bytes(a / "a.cfg"), before);
+  EXPECT_TRUE(Bytes(a / "a.cfg") != before) << "the change was not saved into a.cfg";
   layout::TDisplayObjects saved;
   saved.LoadFromFile((a / "a.cfg").wstring());
   EXPECT_EQ(saved.FFullViewProps->Height, 44);
