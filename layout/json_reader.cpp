@@ -167,10 +167,17 @@ class Parser {
     return true;
   }
 
+  // A loop of its own: the library's search asks the C library once per character.
+  std::size_t QuoteOrBackslash(std::size_t from) const {
+    for (std::size_t i = from; i < text_.size(); ++i)
+      if (text_[i] == L'"' || text_[i] == L'\\') return i;
+    return std::wstring_view::npos;
+  }
+
   bool String(std::wstring& out) {
     ++pos_;  // the opening quotation mark
     // Most literals are plain ASCII without escapes: taken over as they stand.
-    const std::size_t plainEnd = text_.find_first_of(L"\"\\", pos_);
+    const std::size_t plainEnd = QuoteOrBackslash(pos_);
     if (plainEnd != std::wstring_view::npos && text_[plainEnd] == L'"') {
       const std::wstring_view plain = text_.substr(pos_, plainEnd - pos_);
       if (IsAscii(plain)) {
@@ -181,7 +188,7 @@ class Parser {
     }
     TLiteral literal;
     for (;;) {
-      const std::size_t stop = text_.find_first_of(L"\"\\", pos_);
+      const std::size_t stop = QuoteOrBackslash(pos_);
       if (stop == std::wstring_view::npos) return false;
       literal.AddCharacters(text_.substr(pos_, stop - pos_));
       pos_ = stop + 1;
