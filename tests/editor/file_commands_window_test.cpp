@@ -251,7 +251,7 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
 // full path: the colours and pictures are its own folder's, and after the open dialog
 // has moved the current folder (as the system's does while the user browses) Yes to the
 // question saves the changes into that same file, and into no file of the folder
-// browsed to.
+// browsed to. Names that New and Save As are given are made full as they are chosen.
 TEST_F(FileCommandsWindow, ALayoutOpenedByARelativeNameStaysThatFileWhenTheCurrentFolderMoves) {
   const fs::path a = MakeSkinFolder(base_ / "A", "_skin", L"full");
   std::ofstream(a / "tincala.ini") << "[VelmoraColors]\r\n1=123456\r\n";
@@ -271,6 +271,7 @@ TEST_F(FileCommandsWindow, ALayoutOpenedByARelativeNameStaysThatFileWhenTheCurre
 
   Type(*Control<ui::TLabeledEdit>(*form_, L"leContactHeight"), L"44");
   ASSERT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
+  const auto fromChosen = form_->Document().ChooseFileName;
   form_->Document().ChooseFileName = [&b](bool) {
     fs::current_path(b);
     return std::optional<std::wstring>((b / "b.cfg").wstring());
@@ -281,7 +282,18 @@ TEST_F(FileCommandsWindow, ALayoutOpenedByARelativeNameStaysThatFileWhenTheCurre
     return IDYES;
   };
   Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
+  EXPECT_EQ(form_->Document().FileName(), (b / "b.cfg").wstring());
+
+  // Names chosen relative to the current folder of the moment, for New and Save As.
+  form_->Document().ChooseFileName = fromChosen;
+  chosen_ = {L"new.cfg"};
+  Press(*Control<ui::TToolButton>(*form_, L"tbNew"));
+  EXPECT_EQ(form_->Document().FileName(), (b / "new.cfg").wstring());
+  chosen_ = {L"saved"};
+  Press(*Control<ui::TToolButton>(*form_, L"tbSaveAs"));
+  EXPECT_EQ(form_->Document().FileName(), (b / "saved.cfg").wstring());
   fs::current_path(started);
+  EXPECT_TRUE(fs::exists(b / "saved.cfg"));
 
   EXPECT_EQ(asked, std::vector<std::wstring>{L"Save changes in \r\n\"" + (a / "a.cfg").wstring() + L"\" ?"});
   EXPECT_FALSE(fs::exists(b / "a.cfg"));
@@ -289,7 +301,6 @@ TEST_F(FileCommandsWindow, ALayoutOpenedByARelativeNameStaysThatFileWhenTheCurre
   layout::TDisplayObjects saved;
   saved.LoadFromFile((a / "a.cfg").wstring());
   EXPECT_EQ(saved.FFullViewProps->Height, 44);
-  EXPECT_EQ(form_->Document().FileName(), (b / "b.cfg").wstring());
   EXPECT_TRUE(errors_.empty());
 }
 
