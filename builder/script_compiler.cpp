@@ -6,6 +6,7 @@
 #include "common/file_system.h"
 #include "common/int_conversion.h"
 #include "common/text_codec.h"
+#include "common/text_compare.h"
 #include "common/text_file.h"
 #include "common/upper_case.h"
 
@@ -145,12 +146,7 @@ std::int32_t LookupResourceId(std::wstring_view Name, const TDefines& Defines) {
 
 std::int32_t ScriptInteger(std::wstring_view token) { return TokenAsInteger(token); }
 
-bool SameKeyword(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (common::UpperCaseUnit(a[i]) != common::UpperCaseUnit(b[i])) return false;
-  return true;
-}
+bool SameKeyword(std::wstring_view a, std::wstring_view b) { return common::EqualUpperCased(a, b); }
 
 bool IsNameInsideFolder(std::wstring_view name) {
   if (name.empty() || name.front() == L'\\' || name.front() == L'/') return false;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/file_system.h"
-#include "common/upper_case.h"
+#include "common/text_compare.h"
 
 namespace builder {
 
@@ -48,13 +48,6 @@ void ForEachPart(std::wstring_view name, F part) {
   }
 }
 
-bool EqualsCaseless(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (common::UpperCaseUnit(a[i]) != common::UpperCaseUnit(b[i])) return false;
-  return true;
-}
-
 bool IsDevicePart(std::wstring_view part) {
   // The system looks at the part before its first dot, blanks behind it dropped.
   std::wstring_view base = part.substr(0, part.find(L'.'));
@@ -62,9 +55,10 @@ bool IsDevicePart(std::wstring_view part) {
   static constexpr std::array<std::wstring_view, 6> kNames = {L"CON", L"PRN",    L"AUX",
                                                               L"NUL", L"CONIN$", L"CONOUT$"};
   for (const std::wstring_view device : kNames)
-    if (EqualsCaseless(base, device)) return true;
+    if (common::EqualUpperCased(base, device)) return true;
   if (base.size() != 4) return false;
-  const bool port = EqualsCaseless(base.substr(0, 3), L"COM") || EqualsCaseless(base.substr(0, 3), L"LPT");
+  const bool port = common::EqualUpperCased(base.substr(0, 3), L"COM") ||
+                    common::EqualUpperCased(base.substr(0, 3), L"LPT");
   const wchar_t digit = base[3];
   return port &&
          ((digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3');

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/user_path.h"
+
 namespace builder {
 
 // Separator the program folder ends with.
@@ -28,7 +30,7 @@ bool DirectoryExists(const std::wstring& path);
 bool ForceDirectories(const std::wstring& path);
 
 // The full path of the running program; empty when the system does not give it.
-std::wstring GetExeFileName();
+inline std::wstring GetExeFileName() { return common::ProgramPath(); }
 
 // Calls `fill(buffer, capacity)`, which gives the length it wrote, with a buffer that
 // grows until the text fits (a result of `capacity` or more means it was cut). Gives the

@@ -278,16 +278,4 @@ bool DeleteChecked(const TCheckedPath& file) { return RemoveName(file, 0); }
 
 bool RemoveEmptyFolder(const TCheckedPath& folder) { return RemoveName(folder, AT_REMOVEDIR); }
 
-std::wstring GetExeFileName() {
-  // The link's target, in a buffer that grows as GetModuleFileNameW's would.
-  std::vector<char> narrow(4096);
-  for (;;) {
-    const ssize_t got = ::readlink("/proc/self/exe", narrow.data(), narrow.size());
-    if (got <= 0) return {};
-    if (static_cast<std::size_t>(got) < narrow.size())
-      return common::Utf8ToWide(std::string_view(narrow.data(), static_cast<std::size_t>(got)));
-    narrow.resize(narrow.size() * 2);
-  }
-}
-
 }  // namespace builder

@@ -20,6 +20,7 @@
 #include "builder/skin_files.h"
 #include "common/file_system.h"
 #include "common/owned_handle.h"
+#include "common/text_compare.h"
 
 namespace builder {
 namespace {
@@ -224,18 +225,13 @@ bool IsFolderKind(TOpenAs as) {
   return as == TOpenAs::Folder || as == TOpenAs::MadeFolder || as == TOpenAs::RemovedFolder;
 }
 
-bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                              TRUE) == CSTR_EQUAL;
-}
-
 // Where the system follows links without showing them: whether the opened part is what
 // its folder lists under the name asked for. A link shows as a final path that ends in
 // another name than the folder lists (a name that differs only in case, or a short 8.3
 // name, lists as the name the path ends in); a link to a folder is marked in the listing.
 bool ListedAsOpened(HANDLE folder, std::wstring_view asked, const std::wstring& own, bool isFolder,
                     std::uint64_t id) {
-  if (own != asked && !SameNameIgnoringCase(own, asked)) {
+  if (own != asked && !common::EqualUpperCased(own, asked)) {
     TListed listed;
     if (!ListedEntry(folder, asked, listed) || listed.Name != own) return false;
   }
@@ -467,11 +463,5 @@ bool DeleteChecked(const TCheckedPath& file) {
 }
 
 bool RemoveEmptyFolder(const TCheckedPath& folder) { return DeleteChecked(folder); }
-
-std::wstring GetExeFileName() {
-  return ReadGrowingText([](wchar_t* buffer, std::uint32_t capacity) -> std::uint32_t {
-    return GetModuleFileNameW(GetModuleHandleW(nullptr), buffer, capacity);
-  });
-}
 
 }  // namespace builder

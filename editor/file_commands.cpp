@@ -9,6 +9,8 @@
 
 #include "common/command_line.h"
 #include "common/file_system.h"
+#include "common/text_compare.h"
+#include "common/user_path.h"
 #include "editor/file_names.h"
 #include "editor/main_form.h"
 #include "ui/application.h"
@@ -17,17 +19,8 @@ namespace editor {
 
 namespace {
 
-std::wstring ProgramFolder() {
-  std::vector<wchar_t> path(32768);
-  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  return common::FolderPart(std::wstring_view(path.data(), n));
-}
-
 bool HasLayoutExtensionIgnoringCase(std::wstring_view name) {
-  const std::wstring_view extension = ExtensionOf(name);
-  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, extension.data(),
-                        static_cast<int>(extension.size()), kLayoutExtension.data(),
-                        static_cast<int>(kLayoutExtension.size())) == CSTR_EQUAL;
+  return common::EqualInUserLocale(ExtensionOf(name), kLayoutExtension);
 }
 
 struct TDrop {
@@ -114,7 +107,7 @@ void TNimbrelEditorForm::WMDropFiles(HDROP Drop) {
 
 void TNimbrelEditorForm::FormShow(ui::TObject*) {
   const std::wstring name =
-      StartupFileName(common::CommandLineArgs(), ProgramFolder(),
+      StartupFileName(common::CommandLineArgs(), common::FolderPart(common::ProgramPath()),
                       [](const std::wstring& path) { return common::IsExistingFile(path); });
   if (common::IsExistingFile(name)) FDocument.Open(name);
 }

@@ -38,7 +38,7 @@ void TLayoutDocument::SetModified(bool Modified) {
 
 bool TLayoutDocument::TestSaveFile() {
   if (!modified_) return true;
-  switch (AskUser(SaveChangesQuestion(fileName_), MB_YESNOCANCEL)) {
+  switch (AskUser(SaveChangesQuestion(fileName_.Path()), MB_YESNOCANCEL)) {
     case IDCANCEL:
       return false;
     case IDYES:
@@ -51,8 +51,13 @@ bool TLayoutDocument::TestSaveFile() {
 }
 
 bool TLayoutDocument::Open(const std::wstring& FileName) {
+  // Before the question: a Save As it leads to moves the current folder.
+  return Open(common::UserPath::FromName(FileName));
+}
+
+bool TLayoutDocument::Open(const common::UserPath& File) {
   if (!TestSaveFile()) return false;
-  const std::wstring folder = LayoutFolder(FileName);
+  const std::wstring folder = LayoutFolder(File.Path());
   // The new folder's pictures replace the open layout's only with the new layout: until
   // it is read, the preview draws the open one as it was.
   const TNewGraphModuleScope newModule(DropGraphModule);
@@ -64,25 +69,25 @@ bool TLayoutDocument::Open(const std::wstring& FileName) {
   // Read into a configuration of its own: a file that fails part-way leaves the open
   // layout, its name and its modified state as they were.
   auto loaded = std::make_unique<layout::TDisplayObjects>();
-  loaded->LoadFromFile(FileName);
+  loaded->LoadFromFile(File.Path());
   KeepGraphModule();
   objects_ = std::move(loaded);
   window_.LayoutReplaced(true);
   SetModified(false);
   window_.LoadSkinColors(folder + std::wstring(kColorFileName));
   window_.RepaintPreview();
-  fileName_ = FileName;
+  fileName_ = File;
   window_.FileNameChanged();
   return true;
 }
 
 void TLayoutDocument::Save() {
-  if (fileName_.empty()) {
+  if (fileName_.Empty()) {
     SaveAs();
     return;
   }
   if (!objects_) return;
-  objects_->SaveToFile(fileName_);
+  objects_->SaveToFile(fileName_.Path());
   SetModified(false);
 }
 
@@ -90,22 +95,25 @@ void TLayoutDocument::SaveAs() {
   if (!objects_) return;
   const auto chosen = ChooseFileName(true);
   if (!chosen) return;
-  const std::wstring name = WithLayoutExtension(*chosen);
+  const common::UserPath file = common::UserPath::FromName(WithLayoutExtension(*chosen));
+  const std::wstring& name = file.Path();
   // The dialog asked about replacing the name as chosen, not the one with the extension.
-  if (name != *chosen && common::IsExistingFile(name) &&
+  if (ExtensionOf(*chosen) != kLayoutExtension && common::IsExistingFile(name) &&
       AskUser(name + L" already exists.\r\nDo you want to replace it?", MB_YESNO) != IDYES) {
     return;
   }
   objects_->SaveToFile(name);
   SetModified(false);
-  Open(name);
+  Open(file);
 }
 
 void TLayoutDocument::New() {
-  const auto name = ChooseFileName(true);
-  if (!name) return;
+  // Made full before the question, whose Save As would move the current folder.
+  const auto chosen = ChooseFileName(true);
+  if (!chosen) return;
+  const common::UserPath name = common::UserPath::FromName(*chosen);
   if (!TestSaveFile()) return;
-  const std::wstring folder = LayoutFolder(*name);
+  const std::wstring folder = LayoutFolder(name.Path());
   const std::wstring graph = folder + std::wstring(kGraphModuleName);
   const TNewGraphModuleScope newModule(DropGraphModule);  // kept only with the new layout
   if (!common::IsExistingFile(graph)) {
@@ -126,7 +134,7 @@ void TLayoutDocument::New() {
   created->FFullViewProps->LoadDefaults();
   KeepGraphModule();
   window_.LoadSkinColors(colors);
-  fileName_ = *name;
+  fileName_ = name;
   window_.FileNameChanged();
   objects_ = std::move(created);
   window_.LayoutReplaced(false);

@@ -2,6 +2,8 @@
 // The open layout with its file name and modified state, and the file commands that
 // replace or store it: New, Open, Save and Save As. Each command is wholly done or
 // leaves the layout, its name, its modified state and the preview's skin as they were.
+// Every name it is given or chosen is made full at once, so that what it later writes
+// and the skin it reads do not follow the current folder.
 // What the commands ask the user and the picture module they load go through seams
 // that the window fills and tests replace; what the window shows of the layout it is
 // told through TLayoutWindow, at fixed points of each command.
@@ -14,6 +16,7 @@
 #include <string>
 #include <utility>
 
+#include "common/user_path.h"
 #include "layout/display_objects.h"
 
 namespace editor {
@@ -44,7 +47,8 @@ class TLayoutDocument {
 
   // The open layout, or none before New or Open.
   layout::TDisplayObjects* Objects() const { return objects_.get(); }
-  const std::wstring& FileName() const { return fileName_; }
+  // Full, or empty before New or Open.
+  const std::wstring& FileName() const { return fileName_.Path(); }
   bool Modified() const { return modified_; }
   // The window tells it of every edit, and of its start (unmodified).
   void SetModified(bool Modified);
@@ -54,11 +58,12 @@ class TLayoutDocument {
   // window are left alone (the caller shows it).
   void Adopt(std::unique_ptr<layout::TDisplayObjects> Objects) { objects_ = std::move(Objects); }
   // The file the next Save writes to (none: Save asks through Save As).
-  void SetFileName(std::wstring FileName) { fileName_ = std::move(FileName); }
+  void SetFileName(std::wstring_view FileName) { fileName_ = common::UserPath::FromName(FileName); }
 
   // The layout created beside the skin of the chosen folder.
   void New();
-  // True when the file became the open layout (the skin beside it with it).
+  // True when the file became the open layout (the skin beside it with it). A relative
+  // name is taken from the current folder as it is when Open is called.
   bool Open(const std::wstring& FileName);
   void Save();
   void SaveAs();
@@ -83,9 +88,11 @@ class TLayoutDocument {
   std::function<void()> DropGraphModule;
 
  private:
+  bool Open(const common::UserPath& File);
+
   TLayoutWindow& window_;
   std::unique_ptr<layout::TDisplayObjects> objects_;
-  std::wstring fileName_;
+  common::UserPath fileName_;
   bool modified_ = false;
 };
 

@@ -6,6 +6,7 @@
 
 #include "common/int_conversion.h"
 #include "common/text_codec.h"
+#include "common/text_compare.h"
 
 namespace editor {
 namespace {
@@ -88,16 +89,6 @@ std::wstring_view Trim(std::wstring_view s) {
   return s;
 }
 
-wchar_t Folded(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-
-bool SameName(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Folded(a[i]) != Folded(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 TColorValue ResolveColor(TColorValue color) {
@@ -137,12 +128,14 @@ std::wstring TIniText::ReadString(std::wstring_view section, std::wstring_view k
     rest = end == std::wstring_view::npos ? std::wstring_view{} : rest.substr(end + 1);
     if (!line.empty() && line.front() == L'[') {
       const std::size_t close = line.find(L']');
-      inSection = close != std::wstring_view::npos && SameName(Trim(line.substr(1, close - 1)), section);
+      inSection = close != std::wstring_view::npos &&
+                  common::EqualIgnoringAsciiCase(Trim(line.substr(1, close - 1)), section);
       continue;
     }
     if (!inSection) continue;
     const std::size_t eq = line.find(L'=');
-    if (eq == std::wstring_view::npos || !SameName(Trim(line.substr(0, eq)), key)) continue;
+    if (eq == std::wstring_view::npos || !common::EqualIgnoringAsciiCase(Trim(line.substr(0, eq)), key))
+      continue;
     std::wstring_view value = Trim(line.substr(eq + 1));
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
         value.back() == value.front()) {

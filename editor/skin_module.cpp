@@ -5,7 +5,7 @@
 #include <cfenv>
 
 #include "common/file_system.h"
-#include "common/upper_case.h"
+#include "common/text_compare.h"
 
 namespace editor {
 namespace {
@@ -66,7 +66,7 @@ TCheckedGraphModule LoadCheckedGraphModule(const std::wstring& FileName) {
                                                                                      : kGraphModuleMissing,
             {}};
   }
-  if (common::UpperCased(ModuleString(module.Get(), 1)) != common::UpperCased(kModuleSignature))
+  if (!common::EqualUpperCased(ModuleString(module.Get(), 1), kModuleSignature))
     return {kGraphModuleMissing, {}};  // released here
   return {kGraphModuleLoaded, std::move(module)};
 }

@@ -13,6 +13,7 @@
 #include "common/file_system.h"
 #include "common/int_conversion.h"
 #include "common/module_resource.h"
+#include "common/text_compare.h"
 #include "common/text_file.h"
 #include "layout/display_objects.h"
 #include "layout/json.h"
@@ -30,16 +31,6 @@ template <typename T>
 T Require(std::optional<T> value) {
   if (!value) throw UnreadableValue();
   return *std::move(value);
-}
-
-bool EqualsIgnoringCase(std::wstring_view text, std::wstring_view lowerCaseWord) {
-  if (text.size() != lowerCaseWord.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    wchar_t c = text[i];
-    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
-    if (c != lowerCaseWord[i]) return false;
-  }
-  return true;
 }
 
 // A string that spells a number: an integer as the run time reads one, or a decimal
@@ -81,8 +72,8 @@ std::optional<bool> ToBoolean(const JsonValue& value) {
     case JsonType::Number:
       return value.Number != 0;
     case JsonType::String:
-      if (EqualsIgnoringCase(value.String, L"true")) return true;
-      if (EqualsIgnoringCase(value.String, L"false")) return false;
+      if (common::EqualIgnoringAsciiCase(value.String, L"true")) return true;
+      if (common::EqualIgnoringAsciiCase(value.String, L"false")) return false;
       if (const auto number = SpelledNumber(value.String)) return *number != 0;
       return std::nullopt;
     default:
@@ -112,8 +103,8 @@ std::optional<std::int32_t> ToViewHeight(const JsonValue& value) {
       return 0;
     case JsonType::String:
       if (const auto integer = common::TryStrToInt(value.String)) return *integer;
-      if (EqualsIgnoringCase(value.String, L"true")) return 1;
-      if (EqualsIgnoringCase(value.String, L"false")) return 0;
+      if (common::EqualIgnoringAsciiCase(value.String, L"true")) return 1;
+      if (common::EqualIgnoringAsciiCase(value.String, L"false")) return 0;
       return std::nullopt;
     default:
       return std::nullopt;

@@ -45,13 +45,16 @@ struct JsonMember {
 // can exhaust the stack; layout documents need four levels.
 inline constexpr int kMaxJsonNesting = 512;
 
-// Converts the text to the ANSI code page and parses it by the dialect:
-//  - any character from U+0001 to U+0020 between tokens is white space;
+// Parses the text by the dialect:
+//  - any character from U+0001 to U+0020 between tokens is white space, and only ASCII
+//    stands outside strings;
 //  - true, false and null in lower case only;
 //  - numbers may carry a "+" and leading zeros;
 //  - in strings an unknown escape drops both characters, "\u" needs four hexadecimal
-//    digits or the whole text is unparsable, and the bytes (escapes resolved) are
-//    decoded as UTF-8 of one to three bytes: a broken sequence empties the string;
+//    digits or the whole text is unparsable; the string's characters in the ANSI code
+//    page, with each escaped code unit as UTF-8, are decoded as UTF-8 of one to three
+//    bytes, and where that cannot be done (a character the code page lacks, bytes that
+//    are no UTF-8) the string is its characters as written, escapes resolved;
 //  - in objects and lists the comma after an element may be left out, and one may stand
 //    before the closing bracket;
 //  - the first complete value is the document, whatever follows is ignored.

@@ -32,9 +32,9 @@ void AppendUtf8Unit(std::string& bytes, unsigned unit) {
 }
 
 // UTF-8 of one to three bytes. A byte from 80 upwards leads a sequence of two bytes,
-// or of three when its bit 5 is set; each following byte must be 80 to BF, and a
-// literal that breaks this anywhere decodes to the empty string.
-std::wstring DecodeLiteral(std::string_view bytes) {
+// or of three when its bit 5 is set; each following byte must be 80 to BF. Nothing for
+// bytes that break this anywhere.
+std::optional<std::wstring> DecodeUtf8(std::string_view bytes) {
   std::wstring text;
   text.reserve(bytes.size());
   const auto continuation = [&bytes](std::size_t i, unsigned& value) {
@@ -51,16 +51,56 @@ std::wstring DecodeLiteral(std::string_view bytes) {
       continue;
     }
     unsigned value = lead & 0x3F;
-    if ((value & 0x20) && !continuation(i++, value)) return {};
-    if (!continuation(i++, value)) return {};
+    if ((value & 0x20) && !continuation(i++, value)) return std::nullopt;
+    if (!continuation(i++, value)) return std::nullopt;
     text.push_back(static_cast<wchar_t>(value & 0xFFFF));
   }
   return text;
 }
 
+bool IsAscii(std::wstring_view text) {
+  return std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; });
+}
+
+// A string literal, escapes resolved, as layout texts have always been read: its
+// characters in the ANSI code page with each escaped code unit as UTF-8, the bytes then
+// decoded as UTF-8. This program writes U+0080 to U+00BF as the ANSI characters of
+// their two UTF-8 bytes, which only that reading gives back. Where it cannot read the
+// literal (a character the code page lacks, bytes that are no UTF-8) the literal is
+// taken as written: another program's text means what it holds.
+class TLiteral {
+ public:
+  void AddCharacters(std::wstring_view characters) {
+    written_ += characters;
+    if (!readAsBytes_) return;
+    if (IsAscii(characters)) {
+      bytes_.append(characters.begin(), characters.end());
+      return;
+    }
+    const std::string ansi = common::WideToAnsi(characters);
+    readAsBytes_ = common::AnsiToWide(ansi) == characters;
+    bytes_ += ansi;
+  }
+  void AddEscapedUnit(unsigned unit) {
+    written_.push_back(static_cast<wchar_t>(unit));
+    AppendUtf8Unit(bytes_, unit);
+  }
+  std::wstring Text() && {
+    if (readAsBytes_) {
+      if (std::optional<std::wstring> decoded = DecodeUtf8(bytes_)) return *std::move(decoded);
+    }
+    return std::move(written_);
+  }
+
+ private:
+  std::wstring written_;
+  std::string bytes_;
+  bool readAsBytes_ = true;
+};
+
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  explicit Parser(std::wstring_view text) : text_(text) {}
 
   std::optional<JsonValue> Document() {
     JsonValue document;
@@ -71,17 +111,15 @@ class Parser {
 
  private:
   bool AtEnd() const { return pos_ >= text_.size(); }
-  char Peek() const { return AtEnd() ? '\0' : text_[pos_]; }
+  wchar_t Peek() const { return AtEnd() ? L'\0' : text_[pos_]; }
 
   void SkipBlanks() {
-    while (!AtEnd() && static_cast<unsigned char>(text_[pos_]) >= 0x01 &&
-           static_cast<unsigned char>(text_[pos_]) <= 0x20)
-      ++pos_;
+    while (!AtEnd() && text_[pos_] >= 0x01 && text_[pos_] <= 0x20) ++pos_;
   }
 
   bool Value(JsonValue& out, int depth) {
     if (AtEnd()) return false;
-    const char c = text_[pos_];
+    const wchar_t c = text_[pos_];
     if (c == '{') return Object(out, depth + 1);
     if (c == '[') return List(out, depth + 1);
     if (c == '"') {
@@ -89,13 +127,13 @@ class Parser {
       return String(out.String);
     }
     if (c == '+' || c == '-' || IsDigit(c)) return Number(out);
-    if (Word("true")) return out.Type = JsonType::True, true;
-    if (Word("false")) return out.Type = JsonType::False, true;
-    if (Word("null")) return out.Type = JsonType::Null, true;
+    if (Word(L"true")) return out.Type = JsonType::True, true;
+    if (Word(L"false")) return out.Type = JsonType::False, true;
+    if (Word(L"null")) return out.Type = JsonType::Null, true;
     return false;
   }
 
-  bool Word(std::string_view word) {
+  bool Word(std::wstring_view word) {
     if (text_.substr(pos_, word.size()) != word) return false;
     pos_ += word.size();
     return true;
@@ -121,57 +159,64 @@ class Parser {
       if (i < text_.size() && (text_[i] == '+' || text_[i] == '-')) ++i;
       if ((n = DigitsAt(i)) > 0) pos_ = i + n;
     }
-    std::string token(text_.substr(start, pos_ - start));
+    const std::wstring_view digits = text_.substr(start, pos_ - start);
+    std::string token(digits.begin(), digits.end());  // ASCII only
     if (token[0] == '+') token.erase(0, 1);
     out.Type = JsonType::Number;
     out.Number = std::strtod(token.c_str(), nullptr);
     return true;
   }
 
+  // A loop of its own: the library's search asks the C library once per character.
+  std::size_t QuoteOrBackslash(std::size_t from) const {
+    for (std::size_t i = from; i < text_.size(); ++i)
+      if (text_[i] == L'"' || text_[i] == L'\\') return i;
+    return std::wstring_view::npos;
+  }
+
   bool String(std::wstring& out) {
     ++pos_;  // the opening quotation mark
     // Most literals are plain ASCII without escapes: taken over as they stand.
-    const std::size_t plainEnd = text_.find_first_of("\"\\", pos_);
-    if (plainEnd != std::string_view::npos && text_[plainEnd] == '"') {
-      const std::string_view plain = text_.substr(pos_, plainEnd - pos_);
-      if (std::all_of(plain.begin(), plain.end(),
-                      [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        out.assign(plain.begin(), plain.end());
+    const std::size_t plainEnd = QuoteOrBackslash(pos_);
+    if (plainEnd != std::wstring_view::npos && text_[plainEnd] == L'"') {
+      const std::wstring_view plain = text_.substr(pos_, plainEnd - pos_);
+      if (IsAscii(plain)) {
+        out.assign(plain);
         pos_ = plainEnd + 1;
         return true;
       }
     }
-    std::string bytes;
+    TLiteral literal;
     for (;;) {
-      const std::size_t stop = text_.find_first_of("\"\\", pos_);
-      if (stop == std::string_view::npos) return false;
-      bytes.append(text_.substr(pos_, stop - pos_));
+      const std::size_t stop = QuoteOrBackslash(pos_);
+      if (stop == std::wstring_view::npos) return false;
+      literal.AddCharacters(text_.substr(pos_, stop - pos_));
       pos_ = stop + 1;
-      if (text_[stop] == '"') break;
+      if (text_[stop] == L'"') break;
       if (AtEnd()) return false;
-      const char e = text_[pos_++];
+      const wchar_t e = text_[pos_++];
       switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-          bytes.push_back(e);
+        case L'"':
+        case L'\\':
+        case L'/':
+          literal.AddEscapedUnit(e);
           break;
-        case 'b':
-          bytes.push_back('\b');
+        case L'b':
+          literal.AddEscapedUnit(L'\b');
           break;
-        case 'f':
-          bytes.push_back('\f');
+        case L'f':
+          literal.AddEscapedUnit(L'\f');
           break;
-        case 'n':
-          bytes.push_back('\n');
+        case L'n':
+          literal.AddEscapedUnit(L'\n');
           break;
-        case 'r':
-          bytes.push_back('\r');
+        case L'r':
+          literal.AddEscapedUnit(L'\r');
           break;
-        case 't':
-          bytes.push_back('\t');
+        case L't':
+          literal.AddEscapedUnit(L'\t');
           break;
-        case 'u': {
+        case L'u': {
           unsigned unit = 0;
           for (int k = 0; k < 4; ++k) {
             const int digit = HexValue(Peek());
@@ -179,20 +224,20 @@ class Parser {
             unit = unit << 4 | static_cast<unsigned>(digit);
             ++pos_;
           }
-          AppendUtf8Unit(bytes, unit);
+          literal.AddEscapedUnit(unit);
           break;
         }
         default:
           break;  // an unknown escape stands for nothing
       }
     }
-    out = DecodeLiteral(bytes);
+    out = std::move(literal).Text();
     return true;
   }
 
   // Elements, each followed by at most one comma, up to the closing bracket.
   template <typename Element>
-  bool Elements(char close, int depth, Element element) {
+  bool Elements(wchar_t close, int depth, Element element) {
     if (depth > kMaxJsonNesting) return false;
     ++pos_;  // the opening bracket
     for (;;) {
@@ -230,11 +275,11 @@ class Parser {
   bool Object(JsonValue& out, int depth) {
     out.Type = JsonType::Object;
     std::vector<JsonMember>& members = Gathered(members_, depth);
-    const bool read = Elements('}', depth, [&] {
+    const bool read = Elements(L'}', depth, [&] {
       JsonMember& member = members.emplace_back();
-      if (Peek() != '"' || !String(member.Name)) return false;
+      if (Peek() != L'"' || !String(member.Name)) return false;
       SkipBlanks();
-      if (Peek() != ':') return false;
+      if (Peek() != L':') return false;
       ++pos_;
       SkipBlanks();
       return Value(member.Value, depth);
@@ -246,7 +291,7 @@ class Parser {
   bool List(JsonValue& out, int depth) {
     out.Type = JsonType::List;
     std::vector<JsonValue>& items = Gathered(items_, depth);
-    const bool read = Elements(']', depth, [&] { return Value(items.emplace_back(), depth); });
+    const bool read = Elements(L']', depth, [&] { return Value(items.emplace_back(), depth); });
     if (read) TakeGathered(items, out.Items);
     return read;
   }
@@ -255,16 +300,14 @@ class Parser {
   std::deque<std::vector<JsonMember>> members_;
   std::deque<std::vector<JsonValue>> items_;
 
-  std::string_view text_;
+  std::wstring_view text_;
   std::size_t pos_ = 0;
 };
 
 }  // namespace
 
-std::optional<JsonValue> ParseJsonBytes(std::string_view text) { return Parser(text).Document(); }
+std::optional<JsonValue> ParseJson(std::wstring_view text) { return Parser(text).Document(); }
 
-std::optional<JsonValue> ParseJson(std::wstring_view text) {
-  return ParseJsonBytes(common::WideToAnsi(text));
-}
+std::optional<JsonValue> ParseJsonBytes(std::string_view text) { return ParseJson(common::AnsiToWide(text)); }
 
 }  // namespace layout

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/text_codec.h"
+#include "common/user_path.h"
 #include "ui/form.h"
 #include "ui/picture.h"
 
@@ -37,9 +38,7 @@ void TApplication::Terminate() { PostQuitMessage(0); }
 
 std::wstring TApplication::EffectiveTitle() const {
   if (!Title.empty()) return Title;
-  std::vector<wchar_t> path(32768);
-  const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-  std::wstring name(path.data(), n);
+  std::wstring name = common::ProgramPath();
   const std::size_t slash = name.find_last_of(L"\\/:");
   if (slash != std::wstring::npos) name.erase(0, slash + 1);
   const std::size_t dot = name.rfind(L'.');

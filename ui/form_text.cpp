@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/digits.h"
+#include "common/text_compare.h"
 
 namespace ui {
 namespace {
@@ -49,14 +50,7 @@ class Parser {
   }
 
   static bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char x = a[i], y = b[i];
-      if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-      if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-      if (x != y) return false;
-    }
-    return true;
+    return common::EqualIgnoringAsciiCase(a, b);
   }
 
   char Peek() const { return pos_ < s_.size() ? s_[pos_] : '\0'; }
@@ -340,16 +334,7 @@ class Parser {
 FormTextError::FormTextError(int line, const std::string& message)
     : std::runtime_error("line " + std::to_string(line) + ": " + message), line_(line) {}
 
-bool SameName(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    wchar_t x = a[i], y = b[i];
-    if (x >= L'A' && x <= L'Z') x = static_cast<wchar_t>(x - L'A' + L'a');
-    if (y >= L'A' && y <= L'Z') y = static_cast<wchar_t>(y - L'A' + L'a');
-    if (x != y) return false;
-  }
-  return true;
-}
+bool SameName(std::wstring_view a, std::wstring_view b) { return common::EqualIgnoringAsciiCase(a, b); }
 
 std::string MessageText(std::wstring_view text) {
   std::string out;

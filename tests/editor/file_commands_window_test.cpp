@@ -247,6 +247,63 @@ TEST_F(FileCommandsWindow, ACommandThatStopsLeavesThePreviewAsItWas) {
   EXPECT_NE(otherDrawn, drawn);
 }
 
+// A layout opened by a relative name, as the command line gives one, is known by its
+// full path: the colours and pictures are its own folder's, and after the open dialog
+// has moved the current folder (as the system's does while the user browses) Yes to the
+// question saves the changes into that same file, and into no file of the folder
+// browsed to. Names that New and Save As are given are made full as they are chosen.
+TEST_F(FileCommandsWindow, ALayoutOpenedByARelativeNameStaysThatFileWhenTheCurrentFolderMoves) {
+  const fs::path a = MakeSkinFolder(base_ / "A", "_skin", L"full");
+  std::ofstream(a / "tincala.ini") << "[VelmoraColors]\r\n1=123456\r\n";
+  fs::rename(a / "layout.cfg", a / "a.cfg");
+  const fs::path b = MakeSkinFolder(base_ / "B", "_skin", L"no_fallback");
+  fs::rename(b / "layout.cfg", b / "b.cfg");
+  const fs::path started = fs::current_path();
+  fs::current_path(a);
+
+  form_->Document().Open(L"a.cfg");
+  EXPECT_EQ(form_->Document().FileName(), (a / "a.cfg").wstring());
+  std::wstring caption(1024, L'\0');
+  caption.resize(static_cast<std::size_t>(GetWindowTextW(form_->Handle(), caption.data(), 1024)));
+  EXPECT_EQ(caption, ui::Application.EffectiveTitle() + L" - " + (a / "a.cfg").wstring());
+  EXPECT_EQ(form_->Renderer().SkinColors().Color(1), HexRGBToColor("123456"));
+  const std::string before = Bytes(a / "a.cfg");
+
+  Type(*Control<ui::TLabeledEdit>(*form_, L"leContactHeight"), L"44");
+  ASSERT_TRUE(Control<ui::TToolButton>(*form_, L"tbSave")->Enabled());
+  const auto fromChosen = form_->Document().ChooseFileName;
+  form_->Document().ChooseFileName = [&b](bool) {
+    fs::current_path(b);
+    return std::optional<std::wstring>((b / "b.cfg").wstring());
+  };
+  std::vector<std::wstring> asked;
+  form_->Document().AskUser = [&asked](const std::wstring& text, UINT) {
+    asked.push_back(text);
+    return IDYES;
+  };
+  Press(*Control<ui::TToolButton>(*form_, L"tbOpen"));
+  EXPECT_EQ(form_->Document().FileName(), (b / "b.cfg").wstring());
+
+  // Names chosen relative to the current folder of the moment, for New and Save As.
+  form_->Document().ChooseFileName = fromChosen;
+  chosen_ = {L"new.cfg"};
+  Press(*Control<ui::TToolButton>(*form_, L"tbNew"));
+  EXPECT_EQ(form_->Document().FileName(), (b / "new.cfg").wstring());
+  chosen_ = {L"saved"};
+  Press(*Control<ui::TToolButton>(*form_, L"tbSaveAs"));
+  EXPECT_EQ(form_->Document().FileName(), (b / "saved.cfg").wstring());
+  fs::current_path(started);
+  EXPECT_TRUE(fs::exists(b / "saved.cfg"));
+
+  EXPECT_EQ(asked, std::vector<std::wstring>{L"Save changes in \r\n\"" + (a / "a.cfg").wstring() + L"\" ?"});
+  EXPECT_FALSE(fs::exists(b / "a.cfg"));
+  EXPECT_TRUE(Bytes(a / "a.cfg") != before) << "the change was not saved into a.cfg";
+  layout::TDisplayObjects saved;
+  saved.LoadFromFile((a / "a.cfg").wstring());
+  EXPECT_EQ(saved.FFullViewProps->Height, 44);
+  EXPECT_TRUE(errors_.empty());
+}
+
 // A layout file with the read-only attribute is not replaced, by Save or by Save As onto
 // it: the save fails with the message of a file that cannot be written, the file keeps
 // its bytes and its attribute, no other file is left beside it, and the changes stay

@@ -45,16 +45,16 @@ BOOL CALLBACK FindChildText(HWND window, LPARAM data) {
   return !wanted->second;
 }
 
-// Starts the program, waits for its window with that caption, checks it with `check`,
-// closes it and returns the exit code.
+// Starts the program (in the current folder `startIn` when given), waits for its window
+// with that caption, checks it with `check`, closes it and returns the exit code.
 DWORD RunAndCheck(const std::wstring& arguments, const std::function<void(HWND)>& check,
-                  const std::wstring& caption = L"Nimbrel Editor") {
+                  const std::wstring& caption = L"Nimbrel Editor", const std::wstring& startIn = L"") {
   std::wstring command = L"\"" + ProgramPath() + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      startIn.empty() ? nullptr : startIn.c_str(), &startup, &process)) {
     ADD_FAILURE() << "cannot start the program, error " << GetLastError();
     return 255;
   }
@@ -123,6 +123,31 @@ TEST(NimbrelEditorProgram, OpensALayoutBeyondMaxPathGivenOnTheCommandLine) {
   CloseHandle(file);
 
   EXPECT_EQ(RunAndClose(L"\"" + layout + L"\"", L"Full view", L"Nimbrel Editor - " + layout), 0u);
+  testsupport::RemoveTree(base);
+}
+
+// A layout named on the command line relative to the folder the program starts in is
+// opened by its full path, which the caption shows: nothing found from it later follows
+// the current folder as the file dialogs move it.
+TEST(NimbrelEditorProgram, ALayoutNamedByARelativeNameIsOpenedByItsFullPath) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring base = std::wstring(temp) + L"nimbrel_program_relative";
+  testsupport::RemoveTree(base);
+  const std::wstring skin = base + L"\\A\\_skin";
+  for (const std::wstring& folder : {base, base + L"\\A", skin})
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  ASSERT_TRUE(CopyFileW(TEST_SKIN_MODULE, (skin + L"\\graph.dll").c_str(), FALSE));
+  HANDLE file =
+      CreateFileW((skin + L"\\a.cfg").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(file, "{}", 2, &written, nullptr);
+  CloseHandle(file);
+
+  EXPECT_EQ(RunAndCheck(
+                L"a.cfg", [](HWND) {}, L"Nimbrel Editor - " + skin + L"\\a.cfg", skin),
+            0u);
   testsupport::RemoveTree(base);
 }
 

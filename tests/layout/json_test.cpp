@@ -92,9 +92,10 @@ TEST(JsonReader, StringLiterals) {
       {"\xC3\xA9t\xC3\xA9", L"\x00E9t\x00E9"},
       {"\xE2\x82\xAC", L"\x20AC"},
       {"\xC2\xA9", L"\x00A9"},
-      {"ok\xC3(", L""},  // a broken sequence empties the whole string
-      {"caf\xE9", L""},
-      {"\xE2\x82", L""},
+      // Bytes that are no UTF-8 are taken as the ANSI characters they are.
+      {"ok\xC3(", common::AnsiToWide("ok\xC3(")},
+      {"caf\xE9", common::AnsiToWide("caf\xE9")},
+      {"\xE2\x82", common::AnsiToWide("\xE2\x82")},
       {"\x01\t\x7F", L"\x01\t\x7F"},  // control characters stand for themselves
   };
   for (const auto& c : cases) {
@@ -102,6 +103,36 @@ TEST(JsonReader, StringLiterals) {
     EXPECT_EQ(value.Type, JsonType::String) << c.literal;
     EXPECT_EQ(value.String, c.text) << c.literal;
   }
+}
+
+// A literal in a UTF-16 text reads as it always has where that reading takes it whole:
+// its characters in the ANSI code page, escapes as UTF-8, decoded as UTF-8 (which gives
+// back what this program wrote). Where that reading cannot take it, it reads as written.
+TEST(CodePageJson, ALiteralThatIsNoUtf8InTheCodePageReadsAsWritten) {
+  layout::testing::ForEachAnsiCodePage([](unsigned codePage) {
+    const bool cyrillic = codePage == 1251;
+    const struct {
+      std::wstring literal;  // between the quotation marks
+      std::wstring text;
+    } cases[] = {
+        {L"My\x00A9Icon", L"My\x00A9Icon"},
+        {cyrillic ? L"My\x0412\x00A9Icon" : L"My\x00C2\x00A9Icon", L"My\x00A9Icon"},  // as written here
+        {L"caf\x00E9", L"caf\x00E9"},
+        {L"\x00E9\\u00E9", L"\x00E9\x00E9"},
+        {L"\x041C\x043E\x0439", L"\x041C\x043E\x0439"},
+        {L"\xD83D\xDE00 \x4E2D", L"\xD83D\xDE00 \x4E2D"},
+        {L"\x4E2D\\n\\/\\q", L"\x4E2D\n/"},
+        {L"\\u00E9\\u0416", L"\x00E9\x0416"},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(common::WideToUtf8(c.literal) + " in code page " + std::to_string(codePage));
+      const auto document = ParseJson(L"{\"" + c.literal + L"\":\"" + c.literal + L"\"}");
+      ASSERT_TRUE(document);
+      ASSERT_EQ(document->Members.size(), 1u);
+      EXPECT_EQ(document->Members[0].Name, c.text);
+      EXPECT_EQ(document->Members[0].Value.String, c.text);
+    }
+  });
 }
 
 TEST(JsonReader, AcceptsTheDialect) {

@@ -410,6 +410,48 @@ TEST(LoadFromJSONText, ReadingTheViewHeight) {
   }
 }
 
+// UTF-16 bytes with their mark, as another tool writes a layout.
+std::string Utf16File(std::wstring_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const wchar_t c : text) bytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8 & 0xFF)};
+  return bytes;
+}
+
+// Object names of letters beyond ASCII, written as they are by another tool, come
+// through an open and a save with every object and each name as it was written.
+TEST(CodePageLayoutFile, ObjectsNamedBeyondAsciiAreKeptThroughOpenAndSave) {
+  const testing::TempFolder folder;
+  testing::ForEachAnsiCodePage([&folder](unsigned codePage) {
+    SCOPED_TRACE("code page " + std::to_string(codePage));
+    const std::vector<std::wstring> names = {
+        L"My\x00A9Icon",                          // a letter of both code pages, not UTF-8 as its byte
+        L"caf\x00E9",                             // one code page has it
+        L"\x0418\x043A\x043E\x043D\x043A\x0430",  // the other one has these
+        L"\x4E2D\x6587 \xD83D\xDE00",             // neither
+    };
+    std::wstring text = L"{\r\n\"CompactView\":{\"Height\":30";
+    for (const std::wstring& name : names) text += L",\r\n\"" + name + L"\":{\"Visible\":true,\"Width\":7}";
+    text += L"}}\r\n";
+    const std::wstring file = folder.File(L"layout.cfg");
+    testing::WriteBytes(file, Utf16File(text));
+    TDisplayObjects objects;
+    objects.LoadFromFile(file);
+    objects.SaveToFile(file);
+    TDisplayObjects saved;
+    saved.LoadFromFile(file);
+    for (const TDisplayObjects* read : {&objects, &saved}) {
+      const TDisplayObjectsInternal& view = *read->FCompactViewProps;
+      ASSERT_EQ(view.Count(), 4 + 16);  // and every known kind added
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const TDisplayObject& object = view.GetItem(static_cast<std::int32_t>(i));
+        EXPECT_EQ(object.Name, names[i]) << i;
+        EXPECT_TRUE(object.Visible);
+        EXPECT_EQ(object.Coords.Width, 7);
+      }
+    }
+  });
+}
+
 TEST_F(LayoutFile, ShowDelimiterIsTrueUnlessTheFileSaysOtherwise) {
   const struct {
     std::string_view document;
