@@ -53,12 +53,6 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-// A text as an ANSI control shows it: through the system's code page.
-std::wstring AsShown(const std::wstring& text, const std::wstring& className) {
-  if (!className.empty() && className.back() == L'W') return text;
-  return common::AnsiToWide(common::WideToAnsi(text));
-}
-
 // A window's place in its parent's client area, read from the system.
 ui::TBounds PlaceOf(HWND window) {
   RECT r;
@@ -92,7 +86,8 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
         if (std::wstring_view(p.Name) == row.Name) expected = {p.Left, p.Top, p.Width, p.Height};
       }
     }
-    const std::wstring text = AsShown(russian ? row.RussianText : row.EnglishText, row.ClassName);
+    // As written, whatever the system's code page.
+    const std::wstring text = russian ? row.RussianText : row.EnglishText;
     const std::wstring start = row.Start;
     auto* control = dynamic_cast<ui::TControl*>(c);
     auto* button = dynamic_cast<ui::TToolButton*>(c);
@@ -183,7 +178,7 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
     SCOPED_TRACE(common::WideToUtf8(row.Name));
     ui::TComponent* c = form->FindComponent(row.Name);
     ASSERT_NE(c, nullptr);
-    const std::wstring expected = AsShown(russian ? row.RussianHint : row.EnglishHint, c->ClassName());
+    const std::wstring expected = russian ? row.RussianHint : row.EnglishHint;
     if (auto* button = dynamic_cast<ui::TToolButton*>(c)) {
       // The text the tool bar's tool tip asks for.
       NMTTDISPINFOW info{};

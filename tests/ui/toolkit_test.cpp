@@ -293,8 +293,6 @@ class TTestForm : public TForm {
   }
 };
 
-std::wstring AnsiShown(std::wstring_view text) { return common::AnsiToWide(common::WideToAnsi(text)); }
-
 TEST(Toolkit, BuildsTheControlsOfTheDescription) {
   TTestForm form(kForm);
   EXPECT_EQ(form.creates, 1);
@@ -321,9 +319,9 @@ TEST(Toolkit, BuildsTheControlsOfTheDescription) {
         << common::WideToUtf8(p.name);
   }
 
-  // Plain controls keep their texts in the ANSI code page, W controls in UTF-16.
-  EXPECT_EQ(TextOf(form.Get<TCheckBox>(L"Check").Handle()), AnsiShown(L"Check\u0412"));
-  EXPECT_EQ(form.Get<TCheckBox>(L"Check").Caption(), AnsiShown(L"Check\u0412"));
+  // Plain controls and W controls alike keep their texts as written, whatever the code page.
+  EXPECT_EQ(TextOf(form.Get<TCheckBox>(L"Check").Handle()), L"Check\u0412");
+  EXPECT_EQ(form.Get<TCheckBox>(L"Check").Caption(), L"Check\u0412");
   EXPECT_EQ(TextOf(form.Get<TRadioButton>(L"Radio1").Handle()), L"\u0412\u0438\u0434");
 
   // The label of a labelled edit sits at its left, centred on it.
