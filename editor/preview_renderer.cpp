@@ -264,9 +264,11 @@ void TPreviewRenderer::TileBackground(HDC Canvas, int Width, int Height) {
   GdiFlush();
   std::fill_n(tile.Bits(), static_cast<std::size_t>(w) * h, 0xFFFFFFu);  // transparent parts show white
   AlphaImage(*picture).Draw(tile.Canvas(), {0, 0, w, h});
-  for (int a = 0; a <= Width / w; ++a) {
-    for (int b = 0; b <= Height / h; ++b) BitBlt(Canvas, a * w, b * h, w, h, tile.Canvas(), 0, 0, SRCCOPY);
-  }
+  // One tile, then what is laid copied on in blocks that double it: a tiny tile would
+  // otherwise cost a copy for each of its hundreds of thousands of places.
+  BitBlt(Canvas, 0, 0, w, h, tile.Canvas(), 0, 0, SRCCOPY);
+  for (const TTileCopy& copy : BackgroundTileCopies(Width, Height, w, h))
+    BitBlt(Canvas, copy.X, copy.Y, copy.Width, copy.Height, Canvas, 0, 0, SRCCOPY);
 }
 
 const ui::TBitmap32* TPreviewRenderer::Render(const TPreviewPass& Pass) {

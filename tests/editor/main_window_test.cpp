@@ -409,7 +409,7 @@ TEST(MainWindow, DestroyingFreesTheOpenLayout) {
 }
 
 TEST(WindowLanguage, TheHookAnswersOnlyForTheMainWindowsExactClassName) {
-  ui::TForm other(L"Tfrm", true, 96);
+  ui::TForm other(L"Tfrm", 96);
   for (const char* name : {"Tfrm", "TNIMBRELEDITORFORM", "tnimbreleditorform", ""}) {
     EXPECT_FALSE(ReadFormResourceHook(name, GetModuleHandleW(nullptr), other)) << name;
   }

@@ -216,13 +216,13 @@ end
 
 class TTestForm : public TForm {
  public:
-  explicit TTestForm(std::string_view text, std::int32_t ppi = 96) : TForm(L"TTestForm", false, ppi) {
+  explicit TTestForm(std::string_view text, std::int32_t ppi = 96) : TForm(L"TTestForm", ppi) {
     SetHandlers(BindHandlers(*this, Table()));
     ReadDescription(ParseFormText(text));
     DoCreate();
   }
   struct FromResource {};
-  explicit TTestForm(FromResource) : TForm(L"TTestForm", false, 96) {
+  explicit TTestForm(FromResource) : TForm(L"TTestForm", 96) {
     SetHandlers(BindHandlers(*this, Table()));
     InitFromResource();
     DoCreate();
@@ -978,7 +978,7 @@ TEST(ReadComponentResource, AsksTheHookFirstAndFallsBackToTheStoredDescription) 
   EXPECT_EQ(g_hookCalls, 2);
   EXPECT_EQ(g_hookName, "TTestForm");
 
-  TForm bare(L"TNoSuchForm", false, 96);
+  TForm bare(L"TNoSuchForm", 96);
   EXPECT_FALSE(ReadComponentResource("TNoSuchForm", nullptr, bare));
   EXPECT_EQ(g_hookCalls, 3);
   ReadComponentResourceHook = nullptr;
@@ -993,7 +993,7 @@ TEST(ReadComponentResource, AsksTheHookFirstAndFallsBackToTheStoredDescription) 
 // The builder's window, a Unicode form of its own class.
 class TBuilderForm : public TForm {
  public:
-  explicit TBuilderForm(std::int32_t ppi) : TForm(L"Tfrm", true, ppi) {
+  explicit TBuilderForm(std::int32_t ppi) : TForm(L"Tfrm", ppi) {
     SetHandlers(BindHandlers(*this, Table()));
     InitFromResource();
     Bind(L"btnBuild", btnBuild);
