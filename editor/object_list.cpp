@@ -179,11 +179,10 @@ void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, u
   // The squares and the premultiplied pictures are made once and kept.
   DrawOverRow(dc, FRenderer->WorkImage(h, h), FRenderer->RowIconImage(RowIcon(look.Kind)),
               Rect.left + scaled(2), Rect.top);
-  const int cellPicture = scaled(12);
+  const int cellPicture = FlagPictureSize(h);
   ui::TBitmap32& cellSquare = FRenderer->WorkImage(cellPicture, cellPicture);
   for (int cell = 0; cell < kFlagCellCount; ++cell) {
-    // The eye sits one pixel lower than the other four pictures.
-    const int top = Rect.top + scaled(cell == 0 ? 4 : 3);
+    const int top = Rect.top + FlagPictureTop(cell, h);
     const ui::TPicture& picture =
         ilList->Picture(FlagCellPicture(cell, look.Flags[static_cast<std::size_t>(cell)]));
     DrawOverRow(dc, cellSquare, picture.Empty() ? nullptr : &FRenderer->AlphaImage(picture), cells + cell * h,

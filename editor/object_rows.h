@@ -62,6 +62,15 @@ constexpr int RowScaled(int pixels, int rowHeight) {
   return (2 * pixels * rowHeight + kRowDesignHeight) / (2 * kRowDesignHeight);
 }
 
+// The flag pictures of a row: their side, and the top of cell `cell`'s picture within the
+// row. The eye (cell 0) sits lower than the other four, and every picture within the row.
+constexpr int FlagPictureSize(int rowHeight) { return RowScaled(12, rowHeight); }
+constexpr int FlagPictureTop(int cell, int rowHeight) {
+  const int lowest = rowHeight - FlagPictureSize(rowHeight);
+  const int top = RowScaled(cell == 0 ? 4 : 3, rowHeight);
+  return top < lowest ? top : lowest;
+}
+
 // Where the two number texts of a row end (their right edges), given the cells' left
 // edge and the measured width of the size text.
 constexpr int SizeTextRight(int cellsLeft, int rowHeight) { return cellsLeft - RowScaled(3, rowHeight); }

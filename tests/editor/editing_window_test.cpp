@@ -650,9 +650,9 @@ TEST_F(EditorWindow, RowsAreAsTallAsTheirTextAtEveryScale) {
     EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(form, L"ilToolBar")->Picture(6),
                              RowScaled(2, h), 0, h, window));
     EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(form, L"ilList")->Picture(1), cells,
-                             RowScaled(4, h), RowScaled(12, h), window));
+                             FlagPictureTop(0, h), FlagPictureSize(h), window));
     EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(form, L"ilList")->Picture(6), cells + 3 * h,
-                             RowScaled(3, h), RowScaled(12, h), window));
+                             FlagPictureTop(3, h), FlagPictureSize(h), window));
     // Ink where the texts stand, none in the gaps between them and before the cells.
     const std::uint32_t background = GetRValue(window) << 16 | GetGValue(window) << 8 | GetBValue(window);
     auto inked = [&](int left, int right) {
@@ -1291,17 +1291,24 @@ TEST_F(EditorWindow, TheArrowKeysMoveBetweenTheViewButtonsAndTheCheckedOneIsTheT
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
-TEST(EditorWindowRows, AreSixteenPixelsHighAtEveryPixelDensity) {
+// Every row is as high as the first: 16 pixels at 96 pixels per inch, the window's scaled
+// 16 at another.
+TEST(EditorWindowRows, AreOneHeightSixteenPixelsAt96AndScaledWithTheWindowElsewhere) {
   for (const std::int32_t ppi : {96, 144}) {
     ui::ReadComponentResourceHook = &ReadEnglish;
     auto form = std::make_unique<TNimbrelEditorForm>(ppi);
     ui::ReadComponentResourceHook = nullptr;
-    Control<ui::TListBox>(*form, L"lbObjects")->SetCount(40);
+    ui::TListBox& list = *Control<ui::TListBox>(*form, L"lbObjects");
+    list.SetCount(40);
+    const int height = ppi == 96 ? 16 : list.ItemHeight();
+    if (ppi != 96) {
+      EXPECT_GT(height, 16);
+    }
     for (const int row : {0, 1, 39}) {
-      const RECT r = Control<ui::TListBox>(*form, L"lbObjects")->ItemRect(row);
-      EXPECT_EQ(r.bottom - r.top, 16) << ppi << " ppi, row " << row;
+      const RECT r = list.ItemRect(row);
+      EXPECT_EQ(r.bottom - r.top, height) << ppi << " ppi, row " << row;
       if (row < 2) {
-        EXPECT_EQ(r.top, 16 * row) << ppi << " ppi";
+        EXPECT_EQ(r.top, height * row) << ppi << " ppi";
       }
     }
     form->DestroyHandle();

@@ -312,6 +312,42 @@ TEST(MainWindow, ResizingGrowsOnlyTheRightHalf) {
   }
 }
 
+// A right half too narrow for the bottom tool bar's row of buttons (a window held to the
+// screen at a large scale, or made as narrow as it may be) wraps them into more rows, and
+// the bar grows to show every row; the panel above it moves up. Widened again, the bar is
+// one row of 24 pixels.
+TEST(MainWindow, TheBottomToolBarGrowsToShowEveryRowItsButtonsWrapInto) {
+  auto form = Build("EN");
+  const HWND bar = Control<ui::TToolBar>(*form, L"tbActions")->Handle();
+  const HWND board = Control<ui::TPanel>(*form, L"pnDrawingBoard")->Handle();
+  auto lowestButton = [bar] {
+    LONG bottom = 0;
+    const auto count = static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      RECT r{};
+      if (SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+        bottom = std::max(bottom, r.bottom);
+    }
+    return bottom;
+  };
+  RECT outer;
+  GetWindowRect(form->Handle(), &outer);
+  SetWindowPos(form->Handle(), nullptr, 0, 0, form->Constraints().MinWidth, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT boardClient;
+  GetClientRect(board, &boardClient);
+  const ui::TBounds place = PlaceOf(bar);
+  ASSERT_GT(lowestButton(), 22) << "the buttons did not wrap";
+  EXPECT_EQ(place.Height, lowestButton() + 2);
+  EXPECT_EQ(place.Bottom(), boardClient.bottom);
+  EXPECT_EQ(PlaceOf(Control<ui::TPanel>(*form, L"panelS")->Handle()).Bottom(), place.Top);
+
+  SetWindowPos(form->Handle(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(PlaceOf(bar), (ui::TBounds{0, 548, 325, 24}));
+  EXPECT_EQ(PlaceOf(Control<ui::TPanel>(*form, L"panelS")->Handle()), (ui::TBounds{0, 476, 325, 72}));
+}
+
 TEST(MainWindow, ScalesFontAndControlsAt144PixelsPerInch) {
   auto form = Build("EN", 144);
   LOGFONTW font{};

@@ -119,6 +119,26 @@ TEST(RowTexts, TextsEndBeforeTheCells) {
     EXPECT_EQ(RowScaled(c.pixels, c.rowHeight), c.scaled) << c.pixels << " " << c.rowHeight;
 }
 
+TEST(FlagCells, PicturesLieInsideTheirCellsAtEveryRowHeight) {
+  // Rows of 16 pixels: 12 x 12 pictures, the eye at 4, the others at 3; in taller rows
+  // the pictures grow with the row and stay inside it.
+  EXPECT_EQ(FlagPictureSize(16), 12);
+  EXPECT_EQ(FlagPictureTop(0, 16), 4);
+  for (int cell = 1; cell < kFlagCellCount; ++cell) EXPECT_EQ(FlagPictureTop(cell, 16), 3);
+  for (int h = 4; h <= 255; ++h) {
+    const int size = FlagPictureSize(h);
+    EXPECT_LE(size, h) << h;
+    for (int cell = 0; cell < kFlagCellCount; ++cell) {
+      EXPECT_GE(FlagPictureTop(cell, h), 0) << h;
+      EXPECT_LE(FlagPictureTop(cell, h) + size, h) << "cell " << cell << " of a row " << h << " high";
+    }
+    // Rows of 16 pixels and more, the scaled ones, have room for the eye's step down.
+    if (h >= kRowDesignHeight) {
+      EXPECT_GT(FlagPictureTop(0, h), FlagPictureTop(1, h)) << h;
+    }
+  }
+}
+
 TEST(FlagCells, CellsFromTheRowsRightEdge) {
   const struct {
     int x;
