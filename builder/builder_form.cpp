@@ -36,7 +36,7 @@ std::wstring JoinedLines(const std::vector<std::wstring>& lines) {
 
 Tfrm::Tfrm(std::int32_t pixelsPerInch, std::wstring programFolder,
            const std::vector<std::wstring>& loggedLines, TResourceUpdater* updater)
-    : TForm(L"Tfrm", true, 96),
+    : TForm(L"Tfrm", 96),
       programFolder_(std::move(programFolder)),
       updater_(updater ? updater : &defaultUpdater_) {
   SetHandlers(ui::BindHandlers(*this, Handlers()));

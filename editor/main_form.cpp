@@ -54,7 +54,7 @@ const std::vector<ui::THandlerEntry<F>>& Handlers() {
 }  // namespace
 
 TNimbrelEditorForm::TNimbrelEditorForm(std::int32_t pixelsPerInch)
-    : ui::TForm(L"TNimbrelEditorForm", false, pixelsPerInch) {
+    : ui::TForm(L"TNimbrelEditorForm", pixelsPerInch) {
   NimbrelEditorForm = this;  // the handlers may reach the window through it from FormCreate on
   try {
     SetHandlers(ui::BindHandlers(*this, Handlers()));

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "common/text_codec.h"
 #include "editor/main_form.h"
 #include "editor/object_rows.h"
 #include "ui/picture.h"
@@ -32,9 +31,6 @@ bool SameObjectName(std::wstring_view a, std::wstring_view b) {
   return CompareStringW(LOCALE_USER_DEFAULT, 0, a.data(), static_cast<int>(a.size()), b.data(),
                         static_cast<int>(b.size())) == CSTR_EQUAL;
 }
-
-// Texts of an ANSI control keep only what the code page holds.
-std::wstring AsAnsiText(std::wstring_view text) { return common::AnsiToWide(common::WideToAnsi(text)); }
 
 void DrawRowText(HDC dc, int x, int y, const std::wstring& text) {
   TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
@@ -152,7 +148,11 @@ void TNimbrelEditorForm::ShowObjectProps() {
   cbVisible->SetChecked(o.Visible);
 }
 
-void TNimbrelEditorForm::lbObjectsMeasureItem(ui::TObject*, int, int& Height) { Height = 16; }
+// The stored 16 pixels, scaled with the window's text like every size of the window: the
+// rows stay as tall as their text at every pixels per inch.
+void TNimbrelEditorForm::lbObjectsMeasureItem(ui::TObject*, int, int& Height) {
+  Height = lbObjects->ItemHeight();
+}
 
 void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, ui::TOwnerDrawState State) {
   FDrawnRows.erase(Index);  // known again only once the whole row is drawn
@@ -167,20 +167,22 @@ void TNimbrelEditorForm::lbObjectsDrawItem(ui::TObject*, int Index, RECT Rect, u
   SetTextColor(dc, GetSysColor(State.Selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
   SetBkMode(dc, OPAQUE);
 
-  DrawRowText(dc, Rect.left + 20, Rect.top + 1, AsAnsiText(KindCaptions.at(look.Kind)));
-  const std::wstring size = AsAnsiText(look.Size);
-  const int sizeWidth = TextWidth(dc, size);
-  DrawRowText(dc, SizeTextRight(cells) - sizeWidth, Rect.top + 1, size);
-  const std::wstring position = AsAnsiText(look.Position);
-  DrawRowText(dc, PositionTextRight(cells, sizeWidth) - TextWidth(dc, position), Rect.top + 1, position);
+  const auto scaled = [h](int pixels) { return RowScaled(pixels, h); };
+  const int textTop = Rect.top + scaled(1);
+  const std::wstring caption(KindCaptions.at(look.Kind));
+  DrawRowText(dc, Rect.left + scaled(20), textTop, caption);
+  const int sizeWidth = TextWidth(dc, look.Size);
+  DrawRowText(dc, SizeTextRight(cells, h) - sizeWidth, textTop, look.Size);
+  DrawRowText(dc, PositionTextRight(cells, sizeWidth, h) - TextWidth(dc, look.Position), textTop,
+              look.Position);
 
   // The squares and the premultiplied pictures are made once and kept.
-  DrawOverRow(dc, FRenderer->WorkImage(16, 16), FRenderer->RowIconImage(RowIcon(look.Kind)), Rect.left + 2,
-              Rect.top);
-  ui::TBitmap32& cellSquare = FRenderer->WorkImage(12, 12);
+  DrawOverRow(dc, FRenderer->WorkImage(h, h), FRenderer->RowIconImage(RowIcon(look.Kind)),
+              Rect.left + scaled(2), Rect.top);
+  const int cellPicture = FlagPictureSize(h);
+  ui::TBitmap32& cellSquare = FRenderer->WorkImage(cellPicture, cellPicture);
   for (int cell = 0; cell < kFlagCellCount; ++cell) {
-    // The eye sits one pixel lower than the other four pictures.
-    const int top = Rect.top + (cell == 0 ? 4 : 3);
+    const int top = Rect.top + FlagPictureTop(cell, h);
     const ui::TPicture& picture =
         ilList->Picture(FlagCellPicture(cell, look.Flags[static_cast<std::size_t>(cell)]));
     DrawOverRow(dc, cellSquare, picture.Empty() ? nullptr : &FRenderer->AlphaImage(picture), cells + cell * h,

@@ -55,12 +55,29 @@ struct TRowLook {
 };
 TRowLook RowLook(const layout::TDisplayObject& object);
 
+// A row is laid out as one of 16 pixels, every measure scaled to the row's height (rounded),
+// so that it keeps its look when the rows grow with their text.
+inline constexpr int kRowDesignHeight = 16;
+constexpr int RowScaled(int pixels, int rowHeight) {
+  return (2 * pixels * rowHeight + kRowDesignHeight) / (2 * kRowDesignHeight);
+}
+
+// The flag pictures of a row: their side, and the top of cell `cell`'s picture within the
+// row. The eye (cell 0) sits lower than the other four, and every picture within the row.
+constexpr int FlagPictureSize(int rowHeight) { return RowScaled(12, rowHeight); }
+constexpr int FlagPictureTop(int cell, int rowHeight) {
+  const int lowest = rowHeight - FlagPictureSize(rowHeight);
+  const int top = RowScaled(cell == 0 ? 4 : 3, rowHeight);
+  return top < lowest ? top : lowest;
+}
+
 // Where the two number texts of a row end (their right edges), given the cells' left
 // edge and the measured width of the size text.
-constexpr int SizeTextRight(int cellsLeft) { return cellsLeft - 3; }
-constexpr int PositionTextRight(int cellsLeft, int sizeTextWidth) {
-  return (cellsLeft - sizeTextWidth - 3 < cellsLeft - 75 ? cellsLeft - sizeTextWidth - 3 : cellsLeft - 75) -
-         3;
+constexpr int SizeTextRight(int cellsLeft, int rowHeight) { return cellsLeft - RowScaled(3, rowHeight); }
+constexpr int PositionTextRight(int cellsLeft, int sizeTextWidth, int rowHeight) {
+  const int gap = RowScaled(3, rowHeight);
+  const int nearest = cellsLeft - RowScaled(75, rowHeight);
+  return (cellsLeft - sizeTextWidth - gap < nearest ? cellsLeft - sizeTextWidth - gap : nearest) - gap;
 }
 
 // The position the list selects after a refill: that of the last object named `name`

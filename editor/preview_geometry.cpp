@@ -162,6 +162,20 @@ bool EntryReachesPaintBox(const layout::TRect& Contact, std::int64_t Offset, std
   return top < bottom;
 }
 
+std::vector<TTileCopy> BackgroundTileCopies(std::int32_t Width, std::int32_t Height, std::int32_t TileWidth,
+                                            std::int32_t TileHeight) {
+  std::vector<TTileCopy> copies;
+  if (Width <= 0 || Height <= 0 || TileWidth <= 0 || TileHeight <= 0) return copies;
+  // A whole number of tiles is laid at each step, so what is copied on starts where a
+  // tile would.
+  const std::int32_t rowHeight = std::min(TileHeight, Height);
+  for (std::int32_t laid = TileWidth; laid < Width; laid += copies.back().Width)
+    copies.push_back({laid, 0, std::min(laid, Width - laid), rowHeight});
+  for (std::int32_t laid = TileHeight; laid < Height; laid += copies.back().Height)
+    copies.push_back({0, laid, Width, std::min(laid, Height - laid)});
+  return copies;
+}
+
 layout::TRect HeldToPaintBox(const layout::TRect& R, std::int32_t Width, std::int32_t Height) {
   const auto held = [](std::int32_t v, std::int32_t extent) {
     return std::clamp<Wide>(v, -1, Wide{extent} + 1);

@@ -71,6 +71,18 @@ TDelimiterLine DelimiterLine(const layout::TRect& Contact, std::int64_t Offset);
 // inside a paint box BoxHeight high: an entry that has none draws nothing there.
 bool EntryReachesPaintBox(const layout::TRect& Contact, std::int64_t Offset, std::int32_t BoxHeight);
 
+// The background's copies once one tile of TileWidth x TileHeight lies at the box's top
+// left: each copies the block of its size at the top left to its place, in order, and
+// together they lay the tile edge to edge over the whole Width x Height box, as one copy
+// per tile would. Each copy doubles what is laid, so there are about log2 of the number
+// of tiles, and their pixels together are at most twice the box's.
+struct TTileCopy {
+  std::int32_t X, Y, Width, Height;
+  bool operator==(const TTileCopy&) const = default;
+};
+std::vector<TTileCopy> BackgroundTileCopies(std::int32_t Width, std::int32_t Height, std::int32_t TileWidth,
+                                            std::int32_t TileHeight);
+
 // R with every side held within one pixel outside the paint box: what GDI draws of it
 // inside the box is unchanged, and no coordinate reaches the extremes that the
 // system's drawing arithmetic cannot take.

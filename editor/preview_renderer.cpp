@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,8 +117,9 @@ void PaintDelimiter(HDC Canvas, const layout::TRect& Contact, std::int64_t Offse
 }
 
 // The picture resource Id of the module as it stands, without the fallback: none when
-// the module lacks it or it cannot be opened, an empty picture when its bytes are no
-// PNG (a broken picture must not stop every paint).
+// the module lacks it or it cannot be opened, an empty picture when it cannot be decoded
+// for whatever reason (bytes that are no PNG, too little memory for its pixels): a
+// broken picture must not stop every paint, nor be decoded again on every paint.
 std::optional<ui::TPicture> DecodeResource(HMODULE module, HRSRC resource) {
   HGLOBAL loaded = LoadResource(module, resource);
   const void* data = loaded ? LockResource(loaded) : nullptr;
@@ -127,7 +127,7 @@ std::optional<ui::TPicture> DecodeResource(HMODULE module, HRSRC resource) {
   const DWORD size = SizeofResource(module, resource);
   try {
     return ui::TPicture::FromPng({static_cast<const std::uint8_t*>(data), size});
-  } catch (const std::runtime_error&) {
+  } catch (...) {
     return ui::TPicture{};
   }
 }
@@ -264,9 +264,11 @@ void TPreviewRenderer::TileBackground(HDC Canvas, int Width, int Height) {
   GdiFlush();
   std::fill_n(tile.Bits(), static_cast<std::size_t>(w) * h, 0xFFFFFFu);  // transparent parts show white
   AlphaImage(*picture).Draw(tile.Canvas(), {0, 0, w, h});
-  for (int a = 0; a <= Width / w; ++a) {
-    for (int b = 0; b <= Height / h; ++b) BitBlt(Canvas, a * w, b * h, w, h, tile.Canvas(), 0, 0, SRCCOPY);
-  }
+  // One tile, then what is laid copied on in blocks that double it: a tiny tile would
+  // otherwise cost a copy for each of its hundreds of thousands of places.
+  BitBlt(Canvas, 0, 0, w, h, tile.Canvas(), 0, 0, SRCCOPY);
+  for (const TTileCopy& copy : BackgroundTileCopies(Width, Height, w, h))
+    BitBlt(Canvas, copy.X, copy.Y, copy.Width, copy.Height, Canvas, 0, 0, SRCCOPY);
 }
 
 const ui::TBitmap32* TPreviewRenderer::Render(const TPreviewPass& Pass) {

@@ -1,4 +1,4 @@
-// Check boxes, radio buttons and push buttons, in ANSI or Unicode (the "W" classes).
+// Check boxes, radio buttons and push buttons (the "W" classes are the same controls).
 #include "ui/buttons.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ bool IsPlainClick(WPARAM wParam) { return HIWORD(wParam) == BN_CLICKED; }
 // ---------------------------------------------------------------------------------
 // TCheckBox
 
-TCheckBox::TCheckBox(THost& host, std::wstring name, std::wstring className, bool unicode)
-    : TControl(host, std::move(name), std::move(className), unicode) {
+TCheckBox::TCheckBox(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className)) {
   tabStop_ = true;
 }
 
@@ -31,7 +31,7 @@ TControl::TWindowParams TCheckBox::WindowParams() {
 bool TCheckBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Caption")) {
-    caption_ = KeptText(loader.String(p));
+    caption_ = loader.String(p);
   } else if (SameName(n, L"Checked")) {
     checked_ = loader.Bool(p);
   } else if (SameName(n, L"State")) {
@@ -64,7 +64,7 @@ void TCheckBox::SetChecked(bool checked) {
 }
 
 void TCheckBox::SetCaption(const std::wstring& caption) {
-  caption_ = KeptText(caption);
+  caption_ = caption;
   SetWindowString(caption_);
 }
 
@@ -82,8 +82,8 @@ bool TCheckBox::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
 // ---------------------------------------------------------------------------------
 // TRadioButton
 
-TRadioButton::TRadioButton(THost& host, std::wstring name, std::wstring className, bool unicode)
-    : TControl(host, std::move(name), std::move(className), unicode) {}
+TRadioButton::TRadioButton(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TControl::TWindowParams TRadioButton::WindowParams() {
   if (!tabStop_) tabStop_ = checked_;
@@ -93,7 +93,7 @@ TControl::TWindowParams TRadioButton::WindowParams() {
 bool TRadioButton::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Caption")) {
-    caption_ = KeptText(loader.String(p));
+    caption_ = loader.String(p);
   } else if (SameName(n, L"Checked")) {
     checked_ = loader.Bool(p);
   } else if (SameName(n, L"WordWrap")) {
@@ -159,8 +159,7 @@ bool TRadioButton::UnclaimedInput(UINT message, WPARAM wParam, LPARAM) {
   std::vector<TRadioButton*> group;
   for (TControl* sibling : Parent()->Controls()) {
     auto* radio = dynamic_cast<TRadioButton*>(sibling);
-    if (radio && (radio == this || (radio->Visible() && radio->Enabled())))
-      group.push_back(radio);
+    if (radio && (radio == this || (radio->Visible() && radio->Enabled()))) group.push_back(radio);
   }
   const auto at = std::find(group.begin(), group.end(), this) - group.begin();
   const auto size = static_cast<std::ptrdiff_t>(group.size());
@@ -175,8 +174,8 @@ bool TRadioButton::UnclaimedInput(UINT message, WPARAM wParam, LPARAM) {
 // ---------------------------------------------------------------------------------
 // TButton
 
-TButton::TButton(THost& host, std::wstring name, std::wstring className, bool unicode)
-    : TControl(host, std::move(name), std::move(className), unicode) {
+TButton::TButton(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className)) {
   tabStop_ = true;
 }
 
@@ -187,7 +186,7 @@ TControl::TWindowParams TButton::WindowParams() {
 bool TButton::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Caption")) {
-    caption_ = KeptText(loader.String(p));
+    caption_ = loader.String(p);
   } else if (SameName(n, L"Default")) {
     default_ = loader.Bool(p);
   } else if (SameName(n, L"OnClick")) {

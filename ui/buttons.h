@@ -1,5 +1,5 @@
 #pragma once
-// Check boxes, radio buttons and push buttons, in ANSI or Unicode (the "W" classes).
+// Check boxes, radio buttons and push buttons (the "W" classes are the same controls).
 //
 // What a window description may set on them, besides what every control takes
 // (place, anchors, alignment, size limits, font, colour, tab order, hint, mouse and key
@@ -21,7 +21,7 @@ namespace ui {
 
 class TCheckBox : public TControl {
  public:
-  TCheckBox(THost& host, std::wstring name, std::wstring className, bool unicode);
+  TCheckBox(THost& host, std::wstring name, std::wstring className);
   bool Checked() const { return checked_; }
   // Raises OnClick when the state changes, as a click does.
   void SetChecked(bool checked);
@@ -45,7 +45,7 @@ class TCheckBox : public TControl {
 
 class TRadioButton : public TControl {
  public:
-  TRadioButton(THost& host, std::wstring name, std::wstring className, bool unicode);
+  TRadioButton(THost& host, std::wstring name, std::wstring className);
   bool Checked() const { return checked_; }
   // Checking unchecks the other radio buttons of the same parent and raises OnClick;
   // unchecking raises nothing.
@@ -71,7 +71,7 @@ class TRadioButton : public TControl {
 
 class TButton : public TControl {
  public:
-  TButton(THost& host, std::wstring name, std::wstring className, bool unicode);
+  TButton(THost& host, std::wstring name, std::wstring className);
   const std::wstring& Caption() const { return caption_; }
   bool Default() const { return default_; }
   void Click();

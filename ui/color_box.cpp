@@ -11,7 +11,7 @@ namespace ui {
 // TColorBox
 
 TColorBox::TColorBox(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {
+    : TControl(host, std::move(name), std::move(className)) {
   tabStop_ = true;
 }
 

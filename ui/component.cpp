@@ -5,7 +5,6 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "common/text_codec.h"
 #include "ui/application.h"
 #include "ui/handles.h"
 #include "ui/loader.h"
@@ -88,8 +87,8 @@ const TFontSpec& DefaultFont() {
 
 }  // namespace
 
-TControl::TControl(THost& host, std::wstring name, std::wstring className, bool unicode)
-    : TComponent(host, std::move(name), std::move(className)), unicode_(unicode) {}
+TControl::TControl(THost& host, std::wstring name, std::wstring className)
+    : TComponent(host, std::move(name), std::move(className)) {}
 
 TControl::~TControl() {
   if (!handle_) return;
@@ -109,9 +108,8 @@ bool TControl::ReadProperty(const TFormProperty& p, TLoader& loader) {
     if (!font_) font_ = parent_ ? parent_->Font() : DefaultFont();
     return *font_;
   };
-  if (ReadCommonProperty(p, loader, {designRaw_, visible_, enabled_, hint_, showHint_})) {
-    if (SameName(n, L"Hint")) hint_ = KeptText(hint_);
-  } else if (SameName(n, L"Align")) {
+  if (ReadCommonProperty(p, loader, {designRaw_, visible_, enabled_, hint_, showHint_})) return true;
+  if (SameName(n, L"Align")) {
     align_ = static_cast<TAlign>(
         loader.Choice(p, {L"alNone", L"alTop", L"alBottom", L"alLeft", L"alRight", L"alClient"}));
   } else if (SameName(n, L"Anchors")) {
@@ -482,16 +480,25 @@ void TControl::ApplyBounds(const TBounds& bounds) {
 
 void TControl::ArrangeChildren() {
   if (!handle_) return;
-  std::vector<TControl*> children;
-  std::vector<TLayoutChild> items;
-  for (TControl* c : controls_) {
-    if (!c->handle_ || !ArrangesChild(*c)) continue;
-    children.push_back(c);
-    items.push_back({c->design_, c->align_, c->anchors_, c->constraints_, c->visible_});
-  }
-  const std::vector<TBounds> places = ui::ArrangeChildren(items, designClient_, ClientSize(), AlignInsets());
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    if (places[i] != children[i]->bounds_) children[i]->ApplyBounds(places[i]);
+  // A child that fits its height to the width it is given (a tool bar whose buttons wrap
+  // into more rows) changes its design size when placed; the children are then placed
+  // again around its new size. Widths do not follow heights, so a second pass settles.
+  for (int pass = 0; pass < 3; ++pass) {
+    std::vector<TControl*> children;
+    std::vector<TLayoutChild> items;
+    for (TControl* c : controls_) {
+      if (!c->handle_ || !ArrangesChild(*c)) continue;
+      children.push_back(c);
+      items.push_back({c->design_, c->align_, c->anchors_, c->constraints_, c->visible_});
+    }
+    const std::vector<TBounds> places =
+        ui::ArrangeChildren(items, designClient_, ClientSize(), AlignInsets());
+    bool resized = false;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      if (places[i] != children[i]->bounds_) children[i]->ApplyBounds(places[i]);
+      resized = resized || children[i]->design_ != items[i].Design;
+    }
+    if (!resized) return;
   }
 }
 
@@ -519,7 +526,7 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 void TControl::SetHint(const std::wstring& hint) {
-  hint_ = KeptText(hint);
+  hint_ = hint;
   if (handle_ && ShowHint()) Host().UpdateHintTool(handle_, hint_);
 }
 
@@ -596,11 +603,6 @@ void TControl::Invalidate() {
 void TControl::Repaint() {
   if (handle_)
     RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME);
-}
-
-std::wstring TControl::KeptText(std::wstring_view text) const {
-  if (unicode_) return std::wstring(text);
-  return common::AnsiToWide(common::WideToAnsi(text));
 }
 
 std::wstring TControl::WindowText() const {

@@ -49,7 +49,7 @@ class TComponent : public TObject {
   TComponent& operator=(const TComponent&) = delete;
 
   const std::wstring& Name() const { return name_; }
-  // The class named in the description (TCheckBoxW for a Unicode check box).
+  // The class named in the description (TCheckBox or TCheckBoxW for a check box).
   const std::wstring& ClassName() const { return className_; }
   // The window the component belongs to, as far as a component may reach it.
   THost& Host() const { return host_; }
@@ -161,9 +161,9 @@ class TControl : public TComponent {
   TKeyEvent OnKeyUp;
 
  protected:
-  // `unicode`: the control keeps its texts as UTF-16; otherwise every text passes
-  // through the system's ANSI code page, as the plain class library controls do.
-  TControl(THost& host, std::wstring name, std::wstring className, bool unicode);
+  // Every control keeps its texts as UTF-16, whatever the system's ANSI code page: the
+  // "W" classes of the descriptions are the same controls as the plain ones.
+  TControl(THost& host, std::wstring name, std::wstring className);
 
   struct TWindowParams {
     const wchar_t* WindowClass = nullptr;
@@ -203,9 +203,6 @@ class TControl : public TComponent {
   // Records the place a control's own ApplyBounds gave its window.
   void RecordBounds(const TBounds& bounds) { bounds_ = bounds; }
 
-  bool Unicode() const { return unicode_; }
-  // A text as this control keeps it (ANSI controls lose what the code page lacks).
-  std::wstring KeptText(std::wstring_view text) const;
   std::wstring WindowText() const;
   void SetWindowString(const std::wstring& text);
   HFONT FontHandle() const;
@@ -253,7 +250,6 @@ class TControl : public TComponent {
   std::optional<bool> showHint_;
   std::optional<TFontSpec> font_;
   std::optional<TColor> color_;
-  bool unicode_;
 };
 
 }  // namespace ui

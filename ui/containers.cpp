@@ -26,7 +26,7 @@ int TextHeight(HWND window, HFONT font) {
 // TPanel
 
 TPanel::TPanel(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {}
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TControl::TWindowParams TPanel::WindowParams() {
   return {OwnWindowClass(L"NimbrelPanel", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW), 0, 0, caption_};
@@ -35,7 +35,7 @@ TControl::TWindowParams TPanel::WindowParams() {
 bool TPanel::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Caption")) {
-    caption_ = KeptText(loader.String(p));
+    caption_ = loader.String(p);
   } else if (SameName(n, L"BevelOuter")) {
     outer_ = static_cast<TBevelCut>(loader.Choice(p, {L"bvNone", L"bvLowered", L"bvRaised", L"bvSpace"}));
   } else if (SameName(n, L"BevelInner")) {
@@ -93,7 +93,7 @@ LRESULT TPanel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // TGroupBox
 
 TGroupBox::TGroupBox(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {}
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TControl::TWindowParams TGroupBox::WindowParams() {
   return {OwnWindowClass(L"NimbrelGroupBox", CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW), 0, 0, caption_};
@@ -101,7 +101,7 @@ TControl::TWindowParams TGroupBox::WindowParams() {
 
 bool TGroupBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
   if (SameName(p.Name, L"Caption")) {
-    caption_ = KeptText(loader.String(p));
+    caption_ = loader.String(p);
     return true;
   }
   return TControl::ReadProperty(p, loader);
@@ -149,7 +149,7 @@ LRESULT TGroupBox::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // TTabSheet and TPageControl
 
 TTabSheet::TTabSheet(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {}
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TPageControl* TTabSheet::PageControl() const { return dynamic_cast<TPageControl*>(Parent()); }
 
@@ -160,7 +160,7 @@ TControl::TWindowParams TTabSheet::WindowParams() {
 bool TTabSheet::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Caption")) {
-    caption_ = KeptText(loader.String(p));
+    caption_ = loader.String(p);
   } else if (SameName(n, L"ImageIndex") || SameName(n, L"PageIndex")) {
     loader.Int(p);  // pages keep description order and show no pictures
   } else if (SameName(n, L"TabVisible")) {
@@ -188,7 +188,7 @@ LRESULT TTabSheet::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TPageControl::TPageControl(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {}
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TControl::TWindowParams TPageControl::WindowParams() { return {WC_TABCONTROLW, WS_TABSTOP, 0, {}}; }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/int_conversion.h"
-#include "common/text_codec.h"
 #include "ui/loader.h"
 
 namespace ui {
@@ -13,7 +12,7 @@ namespace ui {
 // TLabeledEdit
 
 TLabeledEdit::TLabeledEdit(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {
+    : TControl(host, std::move(name), std::move(className)) {
   tabStop_ = true;
 }
 
@@ -26,9 +25,9 @@ TControl::TWindowParams TLabeledEdit::WindowParams() {
 bool TLabeledEdit::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Text")) {
-    text_ = KeptText(loader.String(p));
+    text_ = loader.String(p);
   } else if (SameName(n, L"EditLabel.Caption")) {
-    labelCaption_ = KeptText(loader.String(p));
+    labelCaption_ = loader.String(p);
   } else if (SameName(n, L"EditLabel.Width") || SameName(n, L"EditLabel.Height")) {
     loader.Int(p);  // the label sizes itself to its text
   } else if (SameName(n, L"LabelPosition")) {
@@ -141,16 +140,15 @@ bool TLabeledEdit::UnclaimedInput(UINT message, WPARAM wParam, LPARAM) {
   return false;
 }
 
-std::wstring TLabeledEdit::Text() const { return KeptText(WindowText()); }
+std::wstring TLabeledEdit::Text() const { return WindowText(); }
 
 void TLabeledEdit::SetText(const std::wstring& text) {
-  const std::wstring kept = KeptText(text);
-  if (WindowText() == kept) return;
-  SetWindowString(kept);
+  if (WindowText() == text) return;
+  SetWindowString(text);
 }
 
 void TLabeledEdit::SetLabelCaption(const std::wstring& caption) {
-  labelCaption_ = KeptText(caption);
+  labelCaption_ = caption;
   if (label_) SetWindowTextW(label_, labelCaption_.c_str());
   PlaceLabel();
 }
@@ -173,8 +171,8 @@ bool TLabeledEdit::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& r
 // ---------------------------------------------------------------------------------
 // TMemo
 
-TMemo::TMemo(THost& host, std::wstring name, std::wstring className, bool unicode)
-    : TControl(host, std::move(name), std::move(className), unicode) {
+TMemo::TMemo(THost& host, std::wstring name, std::wstring className)
+    : TControl(host, std::move(name), std::move(className)) {
   tabStop_ = true;
 }
 
@@ -194,7 +192,7 @@ bool TMemo::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Lines.Strings")) {
     lines_.clear();
-    for (const std::wstring& line : loader.Strings(p)) lines_.push_back(KeptText(line));
+    for (const std::wstring& line : loader.Strings(p)) lines_.push_back(line);
   } else if (SameName(n, L"ScrollBars")) {
     scrollBars_ = loader.Choice(p, {L"ssNone", L"ssHorizontal", L"ssVertical", L"ssBoth"});
   } else if (SameName(n, L"WordWrap")) {
@@ -234,15 +232,14 @@ std::wstring TMemo::Line(int index) const {
 }
 
 void TMemo::AddLine(const std::wstring& line) {
-  const std::wstring kept = KeptText(line);
   const auto length = static_cast<WPARAM>(GetWindowTextLengthW(Handle()));
-  const std::wstring piece = (length ? L"\r\n" : L"") + kept;
+  const std::wstring piece = (length ? L"\r\n" : L"") + line;
   SendMessageW(Handle(), EM_SETSEL, length, static_cast<LPARAM>(length));
   SendMessageW(Handle(), EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
 }
 
 std::wstring TMemo::Text() const { return WindowText(); }
-void TMemo::SetText(const std::wstring& text) { SetWindowString(KeptText(text)); }
+void TMemo::SetText(const std::wstring& text) { SetWindowString(text); }
 
 bool TMemo::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE) {
@@ -257,7 +254,7 @@ bool TMemo::Notify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) 
 // TUpDown
 
 TUpDown::TUpDown(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {}
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TControl::TWindowParams TUpDown::WindowParams() {
   DWORD style = UDS_NOTHOUSANDS;

@@ -76,7 +76,7 @@ class TLabeledEdit : public TControl {
 
 class TMemo : public TControl {
  public:
-  TMemo(THost& host, std::wstring name, std::wstring className, bool unicode);
+  TMemo(THost& host, std::wstring name, std::wstring className);
   int LineCount() const;
   std::wstring Line(int index) const;
   void AddLine(const std::wstring& line);

@@ -58,8 +58,8 @@ void KeepOnWorkArea(HWND window) {
 
 }  // namespace
 
-TForm::TForm(std::wstring className, bool unicode, std::int32_t pixelsPerInch)
-    : TControl(*this, L"", className, unicode),
+TForm::TForm(std::wstring className, std::int32_t pixelsPerInch)
+    : TControl(*this, L"", className),
       className_(std::move(className)),
       pixelsPerInch_(pixelsPerInch),
       module_(GetModuleHandleW(nullptr)) {}
@@ -167,7 +167,7 @@ int TForm::MeasureTextHeight(const TFontSpec& font) {
 bool TForm::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
   if (SameName(n, L"Caption")) {
-    caption_ = KeptText(loader.String(p));
+    caption_ = loader.String(p);
   } else if (SameName(n, L"ClientWidth")) {
     clientSizeRaw_ = TSize{loader.Int(p), clientSizeRaw_ ? clientSizeRaw_->Height : 0};
   } else if (SameName(n, L"ClientHeight")) {
@@ -504,7 +504,7 @@ void TForm::DestroyHandle() {
 }
 
 void TForm::SetCaption(const std::wstring& caption) {
-  caption_ = KeptText(caption);
+  caption_ = caption;
   SetWindowString(caption_);
 }
 

@@ -3,7 +3,7 @@
 // TForm, offers its handlers through a table, reads its description, binds its control
 // fields by name and then runs its creation handler:
 //
-//   TMyForm::TMyForm(int ppi) : TForm(L"TMyForm", false, ppi) {
+//   TMyForm::TMyForm(int ppi) : TForm(L"TMyForm", ppi) {
 //     SetHandlers(BindHandlers(*this, Handlers()));
 //     InitFromResource();
 //     Bind(L"btnOk", btnOk);
@@ -37,9 +37,8 @@ enum class TFormPosition {
 
 class TForm : public TControl, public THost {
  public:
-  // `className`: the class the description's root object must name; `unicode`: the
-  // form's caption is kept as UTF-16 rather than in the ANSI code page.
-  TForm(std::wstring className, bool unicode, std::int32_t pixelsPerInch);
+  // `className`: the class the description's root object must name.
+  TForm(std::wstring className, std::int32_t pixelsPerInch);
   ~TForm() override;
 
   // Builds the window from the stored description of the form's class

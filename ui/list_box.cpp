@@ -11,7 +11,7 @@ namespace ui {
 // TListBox
 
 TListBox::TListBox(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {
+    : TControl(host, std::move(name), std::move(className)) {
   tabStop_ = true;
 }
 
@@ -33,7 +33,7 @@ bool TListBox::ReadProperty(const TFormProperty& p, TLoader& loader) {
     itemHeight_ = loader.Int(p);
   } else if (SameName(n, L"Items.Strings")) {
     items_.clear();
-    for (const std::wstring& item : loader.Strings(p)) items_.push_back(KeptText(item));
+    for (const std::wstring& item : loader.Strings(p)) items_.push_back(item);
   } else if (SameName(n, L"BorderStyle")) {
     border_ = loader.Choice(p, {L"bsNone", L"bsSingle"}) == 1;
   } else if (SameName(n, L"IntegralHeight")) {
@@ -78,8 +78,7 @@ void TListBox::AddItem(const std::wstring& text) {
     SendMessageW(Handle(), LB_ADDSTRING, 0, 0);
     return;
   }
-  const std::wstring kept = KeptText(text);
-  SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kept.c_str()));
+  SendMessageW(Handle(), LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
 void TListBox::SetCount(int count) {

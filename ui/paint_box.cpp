@@ -9,7 +9,7 @@ namespace ui {
 // TPaintBox
 
 TPaintBox::TPaintBox(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {}
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TControl::TWindowParams TPaintBox::WindowParams() {
   return {OwnWindowClass(L"NimbrelPaintBox", CS_OWNDC | CS_DBLCLKS), 0, 0, {}};

@@ -3,17 +3,11 @@
 
 #include <algorithm>
 
-#include "common/text_codec.h"
 #include "ui/application.h"
 #include "ui/image_list.h"
 #include "ui/loader.h"
 
 namespace ui {
-namespace {
-
-std::wstring AnsiKept(std::wstring_view text) { return common::AnsiToWide(common::WideToAnsi(text)); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------
 // TToolButton
@@ -25,9 +19,8 @@ TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(ParentCo
 
 bool TToolButton::ReadProperty(const TFormProperty& p, TLoader& loader) {
   const std::wstring& n = p.Name;
-  if (ReadCommonProperty(p, loader, {designRaw_, visible_, enabled_, hint_, showHint_})) {
-    if (SameName(n, L"Hint")) hint_ = AnsiKept(hint_);
-  } else if (SameName(n, L"ImageIndex")) {
+  if (ReadCommonProperty(p, loader, {designRaw_, visible_, enabled_, hint_, showHint_})) return true;
+  if (SameName(n, L"ImageIndex")) {
     imageIndex_ = loader.Int(p);
   } else if (SameName(n, L"Style")) {
     const int style = loader.Choice(p, {L"tbsButton", L"tbsCheck", L"tbsSeparator", L"tbsDivider"});
@@ -91,7 +84,7 @@ void TToolButton::SetVisible(bool visible) {
     SendMessageW(bar->Handle(), TB_HIDEBUTTON, Id(), MAKELPARAM(visible ? FALSE : TRUE, 0));
 }
 
-void TToolButton::SetHint(const std::wstring& hint) { hint_ = AnsiKept(hint); }
+void TToolButton::SetHint(const std::wstring& hint) { hint_ = hint; }
 
 TBounds TToolButton::BoundsRect() const {
   TToolBar* bar = ToolBar();
@@ -129,7 +122,7 @@ bool TToolButton::Notify(UINT message, WPARAM, LPARAM lParam, LRESULT& result) {
 // TToolBar
 
 TToolBar::TToolBar(THost& host, std::wstring name, std::wstring className)
-    : TControl(host, std::move(name), std::move(className), false) {}
+    : TControl(host, std::move(name), std::move(className)) {}
 
 TControl::TWindowParams TToolBar::WindowParams() {
   DWORD style = CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER | TBSTYLE_TOOLTIPS;
@@ -158,7 +151,7 @@ bool TToolBar::ReadProperty(const TFormProperty& p, TLoader& loader) {
   } else if (SameName(n, L"ShowCaptions") || SameName(n, L"List")) {
     if (loader.Bool(p)) loader.Fail(p.Line, "tool bars show pictures only");
   } else if (SameName(n, L"AutoSize")) {
-    loader.Bool(p);  // the description's height already fits the buttons
+    autoSize_ = loader.Bool(p);
   } else if (SameName(n, L"EdgeBorders")) {
     loader.Set(p, {L"ebLeft", L"ebTop", L"ebRight", L"ebBottom"});
   } else if (SameName(n, L"EdgeInner") || SameName(n, L"EdgeOuter")) {
@@ -278,6 +271,26 @@ void TToolBar::Loaded(TLoader& loader) {
     info.cx = static_cast<WORD>(width);
     SendMessageW(Handle(), TB_SETBUTTONINFOW, index, reinterpret_cast<LPARAM>(&info));
   }
+  spareHeight_ = std::max(0, DesignBounds().Height - buttonHeight_);
+}
+
+void TToolBar::ApplyBounds(const TBounds& bounds) {
+  TControl::ApplyBounds(bounds);
+  if (!autoSize_ || !Handle()) return;
+  // The bar lays its buttons out again for its new width, wrapping where they do not fit.
+  int rowsBottom = 0;
+  const auto count = static_cast<int>(SendMessageW(Handle(), TB_BUTTONCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    RECT r{};
+    if (SendMessageW(Handle(), TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+      rowsBottom = std::max(rowsBottom, static_cast<int>(r.bottom));
+  }
+  if (rowsBottom == 0) return;  // no buttons yet
+  TBounds design = DesignBounds();
+  const int fitted = rowsBottom + spareHeight_;
+  if (design.Height == fitted) return;
+  design.Height = fitted;
+  SetDesignBounds(design);
 }
 
 }  // namespace ui

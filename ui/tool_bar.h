@@ -84,6 +84,8 @@ class TToolBar : public TControl {
   bool CanHold(const TComponent& child) const override;
   bool IsContainer() const override { return true; }
   void Loaded(TLoader& loader) override;
+  // With AutoSize, the bar takes the height its rows of buttons need at its new width.
+  void ApplyBounds(const TBounds& bounds) override;
   LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
@@ -96,6 +98,9 @@ class TToolBar : public TControl {
   bool flat_ = false;
   bool transparent_ = false;
   bool wrapable_ = true;
+  bool autoSize_ = false;
+  // What the description's height has beyond one row of buttons, kept below the last row.
+  int spareHeight_ = 0;
 };
 
 }  // namespace ui

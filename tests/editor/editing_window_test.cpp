@@ -533,8 +533,9 @@ TEST_F(EditorWindow, AFlagKeyPressedWhileTheSelectionMovesActsOnTheObjectNowSele
 }
 
 // Draws one row into a bitmap the way the list asks for it.
-std::unique_ptr<ui::TBitmap32> DrawRow(TNimbrelEditorForm& form, int row, bool selected, int width) {
-  auto bitmap = std::make_unique<ui::TBitmap32>(width, 16, RGB(1, 2, 3));
+std::unique_ptr<ui::TBitmap32> DrawRow(TNimbrelEditorForm& form, int row, bool selected, int width,
+                                       int height = 16) {
+  auto bitmap = std::make_unique<ui::TBitmap32>(width, height, RGB(1, 2, 3));
   DRAWITEMSTRUCT item{};
   item.CtlType = ODT_LISTBOX;
   item.CtlID = static_cast<UINT>(Control<ui::TListBox>(form, L"lbObjects")->Id());
@@ -543,7 +544,7 @@ std::unique_ptr<ui::TBitmap32> DrawRow(TNimbrelEditorForm& form, int row, bool s
   item.itemState = selected ? ODS_SELECTED : 0;
   item.hwndItem = Control<ui::TListBox>(form, L"lbObjects")->Handle();
   item.hDC = bitmap->Canvas();
-  item.rcItem = {0, 0, width, 16};
+  item.rcItem = {0, 0, width, height};
   SendMessageW(Control<ui::TPanel>(form, L"pnProps")->Handle(), WM_DRAWITEM, item.CtlID,
                reinterpret_cast<LPARAM>(&item));
   return bitmap;
@@ -605,6 +606,70 @@ TEST_F(EditorWindow, RowsShowTheirCaptionNumbersIconAndFlagCells) {
   // With no picture module the skin icons leave the row's background.
   auto avatar = DrawRow(*form_, RowOf(L"Avatar"), false, width);
   EXPECT_FALSE(inked(*avatar, 2, 18, window));
+}
+
+// At every scale the rows are as tall as their text, and a row keeps the look of one of 16
+// pixels in proportion: the kind icon fills a square of the row's height, the cell
+// pictures and the gaps between the texts grow with it. At 96 pixels per inch the rows
+// are 16 pixels high.
+TEST_F(EditorWindow, RowsAreAsTallAsTheirTextAtEveryScale) {
+  const COLORREF window = GetSysColor(COLOR_WINDOW);
+  for (const std::int32_t ppi : {96, 144, 192}) {
+    SCOPED_TRACE(ppi);
+    ui::ReadComponentResourceHook = &ReadEnglish;
+    TNimbrelEditorForm form(ppi);
+    ui::ReadComponentResourceHook = nullptr;
+    form.Document().OpenGraphModule = [](const std::wstring&) { return std::int16_t{0}; };
+    ASSERT_TRUE(form.Document().Open(layoutFile_));
+    ui::TListBox& list = *Control<ui::TListBox>(form, L"lbObjects");
+    const RECT r = list.ItemRect(0);
+    const int h = r.bottom - r.top;
+    if (ppi == 96) {
+      EXPECT_EQ(h, 16);
+    }
+    HDC dc = GetDC(list.Handle());
+    const HGDIOBJ previous =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(list.Handle(), WM_GETFONT, 0, 0)));
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    int xstatus = 0;
+    while (form.Document().Objects()->GetItem(xstatus).Name != L"XStatusPic") ++xstatus;
+    layout::TDisplayObject& o = form.Document().Objects()->GetItem(xstatus);
+    o.Visible = false;
+    o.MultiLine = true;
+    const std::wstring sizeText = RowSizeText(o.Coords), positionText = RowPositionText(o.Coords);
+    SIZE sizeExtent{}, positionExtent{};
+    GetTextExtentPoint32W(dc, sizeText.c_str(), static_cast<int>(sizeText.size()), &sizeExtent);
+    GetTextExtentPoint32W(dc, positionText.c_str(), static_cast<int>(positionText.size()), &positionExtent);
+    SelectObject(dc, previous);
+    ReleaseDC(list.Handle(), dc);
+    EXPECT_LE(RowScaled(1, h) + tm.tmHeight, h) << "the text reaches past its row";
+
+    const int width = r.right - r.left, cells = FlagCellsLeft(width, h);
+    const auto bitmap = DrawRow(form, xstatus, false, width, h);
+    EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(form, L"ilToolBar")->Picture(6),
+                             RowScaled(2, h), 0, h, window));
+    EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(form, L"ilList")->Picture(1), cells,
+                             FlagPictureTop(0, h), FlagPictureSize(h), window));
+    EXPECT_TRUE(ShowsPicture(*bitmap, Control<ui::TImageList>(form, L"ilList")->Picture(6), cells + 3 * h,
+                             FlagPictureTop(3, h), FlagPictureSize(h), window));
+    // Ink where the texts stand, none in the gaps between them and before the cells.
+    const std::uint32_t background = GetRValue(window) << 16 | GetGValue(window) << 8 | GetBValue(window);
+    auto inked = [&](int left, int right) {
+      for (int x = left; x < right; ++x)
+        for (int y = 0; y < h; ++y)
+          if (bitmap->Pixel(x, y) != background) return true;
+      return false;
+    };
+    const int sizeLeft = SizeTextRight(cells, h) - sizeExtent.cx;
+    const int positionRight = PositionTextRight(cells, sizeExtent.cx, h);
+    EXPECT_TRUE(inked(sizeLeft, SizeTextRight(cells, h)));
+    EXPECT_FALSE(inked(SizeTextRight(cells, h), cells));
+    EXPECT_TRUE(inked(positionRight - positionExtent.cx, positionRight));
+    EXPECT_FALSE(inked(positionRight, sizeLeft));
+    EXPECT_LT(positionRight, sizeLeft);
+    form.DestroyHandle();
+  }
 }
 
 TEST_F(EditorWindow, AnApplyDrawsAgainOnlyTheRowsWhoseLookChanged) {
@@ -1226,17 +1291,24 @@ TEST_F(EditorWindow, TheArrowKeysMoveBetweenTheViewButtonsAndTheCheckedOneIsTheT
   ShowWindow(form_->Handle(), SW_HIDE);
 }
 
-TEST(EditorWindowRows, AreSixteenPixelsHighAtEveryPixelDensity) {
+// Every row is as high as the first: 16 pixels at 96 pixels per inch, the window's scaled
+// 16 at another.
+TEST(EditorWindowRows, AreOneHeightSixteenPixelsAt96AndScaledWithTheWindowElsewhere) {
   for (const std::int32_t ppi : {96, 144}) {
     ui::ReadComponentResourceHook = &ReadEnglish;
     auto form = std::make_unique<TNimbrelEditorForm>(ppi);
     ui::ReadComponentResourceHook = nullptr;
-    Control<ui::TListBox>(*form, L"lbObjects")->SetCount(40);
+    ui::TListBox& list = *Control<ui::TListBox>(*form, L"lbObjects");
+    list.SetCount(40);
+    const int height = ppi == 96 ? 16 : list.ItemHeight();
+    if (ppi != 96) {
+      EXPECT_GT(height, 16);
+    }
     for (const int row : {0, 1, 39}) {
-      const RECT r = Control<ui::TListBox>(*form, L"lbObjects")->ItemRect(row);
-      EXPECT_EQ(r.bottom - r.top, 16) << ppi << " ppi, row " << row;
+      const RECT r = list.ItemRect(row);
+      EXPECT_EQ(r.bottom - r.top, height) << ppi << " ppi, row " << row;
       if (row < 2) {
-        EXPECT_EQ(r.top, 16 * row) << ppi << " ppi";
+        EXPECT_EQ(r.top, height * row) << ppi << " ppi";
       }
     }
     form->DestroyHandle();

@@ -53,12 +53,6 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
-// A text as an ANSI control shows it: through the system's code page.
-std::wstring AsShown(const std::wstring& text, const std::wstring& className) {
-  if (!className.empty() && className.back() == L'W') return text;
-  return common::AnsiToWide(common::WideToAnsi(text));
-}
-
 // A window's place in its parent's client area, read from the system.
 ui::TBounds PlaceOf(HWND window) {
   RECT r;
@@ -92,7 +86,8 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
         if (std::wstring_view(p.Name) == row.Name) expected = {p.Left, p.Top, p.Width, p.Height};
       }
     }
-    const std::wstring text = AsShown(russian ? row.RussianText : row.EnglishText, row.ClassName);
+    // As written, whatever the system's code page.
+    const std::wstring text = russian ? row.RussianText : row.EnglishText;
     const std::wstring start = row.Start;
     auto* control = dynamic_cast<ui::TControl*>(c);
     auto* button = dynamic_cast<ui::TToolButton*>(c);
@@ -183,7 +178,7 @@ TEST_P(MainWindowFromEachDescription, HoldsEveryControlOfTheTable) {
     SCOPED_TRACE(common::WideToUtf8(row.Name));
     ui::TComponent* c = form->FindComponent(row.Name);
     ASSERT_NE(c, nullptr);
-    const std::wstring expected = AsShown(russian ? row.RussianHint : row.EnglishHint, c->ClassName());
+    const std::wstring expected = russian ? row.RussianHint : row.EnglishHint;
     if (auto* button = dynamic_cast<ui::TToolButton*>(c)) {
       // The text the tool bar's tool tip asks for.
       NMTTDISPINFOW info{};
@@ -317,6 +312,42 @@ TEST(MainWindow, ResizingGrowsOnlyTheRightHalf) {
   }
 }
 
+// A right half too narrow for the bottom tool bar's row of buttons (a window held to the
+// screen at a large scale, or made as narrow as it may be) wraps them into more rows, and
+// the bar grows to show every row; the panel above it moves up. Widened again, the bar is
+// one row of 24 pixels.
+TEST(MainWindow, TheBottomToolBarGrowsToShowEveryRowItsButtonsWrapInto) {
+  auto form = Build("EN");
+  const HWND bar = Control<ui::TToolBar>(*form, L"tbActions")->Handle();
+  const HWND board = Control<ui::TPanel>(*form, L"pnDrawingBoard")->Handle();
+  auto lowestButton = [bar] {
+    LONG bottom = 0;
+    const auto count = static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      RECT r{};
+      if (SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+        bottom = std::max(bottom, r.bottom);
+    }
+    return bottom;
+  };
+  RECT outer;
+  GetWindowRect(form->Handle(), &outer);
+  SetWindowPos(form->Handle(), nullptr, 0, 0, form->Constraints().MinWidth, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT boardClient;
+  GetClientRect(board, &boardClient);
+  const ui::TBounds place = PlaceOf(bar);
+  ASSERT_GT(lowestButton(), 22) << "the buttons did not wrap";
+  EXPECT_EQ(place.Height, lowestButton() + 2);
+  EXPECT_EQ(place.Bottom(), boardClient.bottom);
+  EXPECT_EQ(PlaceOf(Control<ui::TPanel>(*form, L"panelS")->Handle()).Bottom(), place.Top);
+
+  SetWindowPos(form->Handle(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  EXPECT_EQ(PlaceOf(bar), (ui::TBounds{0, 548, 325, 24}));
+  EXPECT_EQ(PlaceOf(Control<ui::TPanel>(*form, L"panelS")->Handle()), (ui::TBounds{0, 476, 325, 72}));
+}
+
 TEST(MainWindow, ScalesFontAndControlsAt144PixelsPerInch) {
   auto form = Build("EN", 144);
   LOGFONTW font{};
@@ -414,7 +445,7 @@ TEST(MainWindow, DestroyingFreesTheOpenLayout) {
 }
 
 TEST(WindowLanguage, TheHookAnswersOnlyForTheMainWindowsExactClassName) {
-  ui::TForm other(L"Tfrm", true, 96);
+  ui::TForm other(L"Tfrm", 96);
   for (const char* name : {"Tfrm", "TNIMBRELEDITORFORM", "tnimbreleditorform", ""}) {
     EXPECT_FALSE(ReadFormResourceHook(name, GetModuleHandleW(nullptr), other)) << name;
   }

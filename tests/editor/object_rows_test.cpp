@@ -102,11 +102,41 @@ TEST(RowTexts, CaptionsAndIconsFollowTheKinds) {
 TEST(RowTexts, TextsEndBeforeTheCells) {
   // Rows of 16 pixels: the cells take the last 80 pixels.
   EXPECT_EQ(FlagCellsLeft(429, 16), 349);
-  EXPECT_EQ(SizeTextRight(349), 349 - 3);
+  EXPECT_EQ(SizeTextRight(349, 16), 349 - 3);
   // The position text ends 78 pixels before the cells, or 3 before a wide size text.
-  EXPECT_EQ(PositionTextRight(349, 40), 349 - 78);
-  EXPECT_EQ(PositionTextRight(349, 72), 349 - 78);
-  EXPECT_EQ(PositionTextRight(349, 73), 349 - 73 - 3 - 3);
+  EXPECT_EQ(PositionTextRight(349, 40, 16), 349 - 78);
+  EXPECT_EQ(PositionTextRight(349, 72, 16), 349 - 78);
+  EXPECT_EQ(PositionTextRight(349, 73, 16), 349 - 73 - 3 - 3);
+  // Taller rows keep those measures in proportion: twice as high, twice as far.
+  EXPECT_EQ(FlagCellsLeft(858, 32), 858 - 160);
+  EXPECT_EQ(SizeTextRight(698, 32), 698 - 6);
+  EXPECT_EQ(PositionTextRight(698, 80, 32), 698 - 156);
+  EXPECT_EQ(PositionTextRight(698, 145, 32), 698 - 145 - 6 - 6);
+  const struct {
+    int pixels, rowHeight, scaled;
+  } cases[] = {{1, 16, 1}, {20, 16, 20}, {12, 24, 18}, {3, 24, 5}, {1, 33, 2}, {12, 33, 25}, {75, 33, 155}};
+  for (const auto& c : cases)
+    EXPECT_EQ(RowScaled(c.pixels, c.rowHeight), c.scaled) << c.pixels << " " << c.rowHeight;
+}
+
+TEST(FlagCells, PicturesLieInsideTheirCellsAtEveryRowHeight) {
+  // Rows of 16 pixels: 12 x 12 pictures, the eye at 4, the others at 3; in taller rows
+  // the pictures grow with the row and stay inside it.
+  EXPECT_EQ(FlagPictureSize(16), 12);
+  EXPECT_EQ(FlagPictureTop(0, 16), 4);
+  for (int cell = 1; cell < kFlagCellCount; ++cell) EXPECT_EQ(FlagPictureTop(cell, 16), 3);
+  for (int h = 4; h <= 255; ++h) {
+    const int size = FlagPictureSize(h);
+    EXPECT_LE(size, h) << h;
+    for (int cell = 0; cell < kFlagCellCount; ++cell) {
+      EXPECT_GE(FlagPictureTop(cell, h), 0) << h;
+      EXPECT_LE(FlagPictureTop(cell, h) + size, h) << "cell " << cell << " of a row " << h << " high";
+    }
+    // Rows of 16 pixels and more, the scaled ones, have room for the eye's step down.
+    if (h >= kRowDesignHeight) {
+      EXPECT_GT(FlagPictureTop(0, h), FlagPictureTop(1, h)) << h;
+    }
+  }
 }
 
 TEST(FlagCells, CellsFromTheRowsRightEdge) {

@@ -1,7 +1,8 @@
 // Times one full paint pass of the preview (the default layout, compact view, in a
 // 626 x 450 paint box, the window shown) with and without "Show more contacts", with the
-// decoded pictures kept and dropped before every pass, against a bare copy of a bitmap
-// of that size to the paint box in the same run. Prints the median, minimum and maximum.
+// decoded pictures kept and dropped before every pass, and with a background tile of one
+// pixel, against a bare copy of a bitmap of that size to the paint box in the same run.
+// Prints the median, minimum and maximum.
 //
 //   preview_benchmark [--passes N] [--by-kind]
 // --by-kind also times the pass off-screen with one object shown at a time.
@@ -79,6 +80,13 @@ int wmain(int argc, wchar_t** argv) {
                }),
           bare.Median);
   }
+  // The same with a background tile of one pixel, drawn over the whole box.
+  moreContacts->SetChecked(true);
+  if (form.Renderer().LoadGraphModule(std::wstring(TEST_SKINS_DIR) + L"/tile_1x1/graph.dll") != 0) {
+    std::fprintf(stderr, "cannot load the test skin with the 1 x 1 tile\n");
+    return 2;
+  }
+  Print("paint pass, more contacts, 1 x 1 tile", Time(passes, [&] { form.RepaintPreview(); }), bare.Median);
   if (byKind) {
     // Where the time of a pass goes: the pass off-screen with one kind shown at a time.
     moreContacts->SetChecked(false);

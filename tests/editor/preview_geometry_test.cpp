@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace editor {
@@ -225,6 +226,52 @@ TEST(PreviewGeometry, AnEntryReachesThePaintBoxWhenAnyOfItsRowsLiesInside) {
   EXPECT_TRUE(EntryReachesPaintBox(contact, 241, 450));  // its first row is row 449
   EXPECT_FALSE(EntryReachesPaintBox(contact, 242, 450));
   EXPECT_FALSE(EntryReachesPaintBox({3, 226, 322, 224}, 0, 450));  // inverted: no rows
+}
+
+// The copies laid out on a box of pixels, after one tile at the top left, give every
+// pixel the tile pixel one copy per tile would, in a number of copies that grows with
+// the logarithm of the tiles and copying at most twice the box.
+TEST(BackgroundTileCopies, LayTheTileOverTheWholeBoxInFewCopies) {
+  const struct {
+    std::int32_t width, height, tileWidth, tileHeight;
+  } cases[] = {
+      {325, 450, 20, 10}, {626, 450, 1, 1}, {325, 450, 3, 2}, {626, 450, 24, 24}, {10, 10, 20, 30},
+      {20, 10, 20, 10},   {21, 11, 20, 10}, {1, 1, 1, 1},     {7, 1, 2, 5},       {1, 9, 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.width << "x" << c.height << " tile " << c.tileWidth << "x" << c.tileHeight);
+    // Pixel values: 1 + the index in the tile; 0 where nothing is laid.
+    std::vector<int> box(static_cast<std::size_t>(c.width) * c.height, 0);
+    auto at = [&](std::int32_t x, std::int32_t y) -> int& {
+      return box[static_cast<std::size_t>(y) * c.width + x];
+    };
+    for (std::int32_t y = 0; y < std::min(c.tileHeight, c.height); ++y)
+      for (std::int32_t x = 0; x < std::min(c.tileWidth, c.width); ++x) at(x, y) = 1 + y * c.tileWidth + x;
+    const std::vector<TTileCopy> copies = BackgroundTileCopies(c.width, c.height, c.tileWidth, c.tileHeight);
+    std::int64_t copied = 0;
+    for (const TTileCopy& copy : copies) {
+      ASSERT_GT(copy.Width, 0);
+      ASSERT_GT(copy.Height, 0);
+      ASSERT_LE(copy.X + copy.Width, c.width);
+      ASSERT_LE(copy.Y + copy.Height, c.height);
+      // The block copied from and the place copied to do not overlap.
+      ASSERT_TRUE(copy.X >= copy.Width || copy.Y >= copy.Height);
+      for (std::int32_t y = 0; y < copy.Height; ++y)
+        for (std::int32_t x = 0; x < copy.Width; ++x) at(copy.X + x, copy.Y + y) = at(x, y);
+      copied += std::int64_t{copy.Width} * copy.Height;
+    }
+    int wrong = 0;
+    for (std::int32_t y = 0; y < c.height; ++y)
+      for (std::int32_t x = 0; x < c.width; ++x)
+        wrong += at(x, y) != 1 + (y % c.tileHeight) * c.tileWidth + x % c.tileWidth;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_LE(copied, 2 * std::int64_t{c.width} * c.height);
+    EXPECT_LE(copies.size(), std::bit_width(static_cast<unsigned>(c.width)) +
+                                 std::bit_width(static_cast<unsigned>(c.height)));
+  }
+  EXPECT_TRUE(BackgroundTileCopies(0, 450, 1, 1).empty());
+  EXPECT_TRUE(BackgroundTileCopies(325, 450, 0, 10).empty());
 }
 
 }  // namespace

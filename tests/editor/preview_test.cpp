@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
+#include <new>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,10 +21,40 @@
 #include "tests/support/window_test_support.h"
 #include "ui/application.h"
 
+// Allocations of this many bytes or more fail with std::bad_alloc while it is below its
+// largest value: the test process's own stand-in for a system that runs out of memory
+// while a picture is decoded. Every allocation of the test process passes through here.
+namespace {
+std::atomic<std::size_t> g_refusedFrom{SIZE_MAX};
+std::atomic<int> g_refusals{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (size >= g_refusedFrom.load()) {
+    ++g_refusals;
+    throw std::bad_alloc();
+  }
+  if (void* p = HeapAlloc(GetProcessHeap(), 0, size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  if (p) HeapFree(GetProcessHeap(), 0, p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+
 namespace editor {
 namespace {
 
 using testsupport::Control;
+
+// Refuses allocations from `bytes` on for its lifetime.
+class TRefusedAllocations {
+ public:
+  explicit TRefusedAllocations(std::size_t bytes) { g_refusedFrom = bytes; }
+  ~TRefusedAllocations() { g_refusedFrom = SIZE_MAX; }
+  TRefusedAllocations(const TRefusedAllocations&) = delete;
+  TRefusedAllocations& operator=(const TRefusedAllocations&) = delete;
+};
 
 std::wstring Skin(const wchar_t* name) { return std::wstring(TEST_SKINS_DIR) + L"/" + name + L"/graph.dll"; }
 
@@ -288,6 +320,35 @@ TEST_F(Preview, MoreContactsTileTheBackgroundAndDrawTwoDelimiters) {
   EXPECT_TRUE(Near(bmp->Pixel(100, 225), Gradient(225)));
 }
 
+// Every pixel of the background is that of the tile copy it lies in, copies laid edge to
+// edge from the top left and cut by the box's edges: for a tile with a transparent column,
+// one of six colours in 3 x 2 pixels, and one of a single pixel.
+TEST_F(Preview, TheBackgroundIsTheTileRepeatedFromTheTopLeftInEveryPixel) {
+  for (const wchar_t* skin : {L"full", L"tile_3x2", L"tile_1x1"}) {
+    SCOPED_TRACE(common::WideToUtf8(skin));
+    Load(skin);
+    ui::TPicture tile;
+    form_->Renderer().LoadSkinPicture(tile, BackgroundPictureId);
+    ASSERT_FALSE(tile.Empty());
+    form_->Document().Adopt(EmptyLayout());
+    form_->Document().Objects()->ShowDelimiter = false;
+    Control<ui::TCheckBox>(*form_, L"cbShowMoreContact")->SetChecked(true);
+    const auto bmp = Render();
+    ASSERT_NE(bmp, nullptr);
+    int wrong = 0;
+    for (int y = 0; y < 450; ++y) {
+      for (int x = 0; x < 325; ++x) {
+        if (x >= 2 && x <= 322 && y >= 207 && y <= 242) continue;  // the main entry
+        const std::uint32_t argb = tile.Pixel(x % tile.Width(), y % tile.Height());
+        ASSERT_TRUE(argb >> 24 == 0 || argb >> 24 == 0xFF) << "the tiles are opaque or transparent";
+        const std::uint32_t expected = argb >> 24 == 0 ? Rgb(255, 255, 255) : argb & 0xFFFFFF;
+        if (bmp->Pixel(x, y) != expected && ++wrong == 1) ADD_FAILURE() << "first wrong pixel " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(Preview, BackgroundStaysWhiteWithFlag48OrWithoutMoreContacts) {
   Load(L"full", /*noTiles=*/true);
   form_->Document().Adopt(EmptyLayout());
@@ -468,6 +529,31 @@ TEST_F(Preview, PicturesThatAreNoPngAreLeftOutAndThePassGoesOn) {
   EXPECT_TRUE(Near(bmp->Pixel(30, 225), Gradient(225)));
   EXPECT_EQ(bmp->Pixel(110, 220), Rgb(128, 64, 0));
   form_->RepaintPreview();  // through the paint box as well, with no error shown
+}
+
+// A picture whose decoding fails for want of memory is left out like one that is no PNG:
+// the pass goes on, and later passes neither draw it nor decode it again, until its
+// module's pictures are dropped.
+TEST_F(Preview, APictureThatRanOutOfMemoryIsKeptAsNotDrawn) {
+  Load(L"large_avatar");  // avatar 256 x 256: a quarter of a megabyte decoded
+  form_->Document().Adopt(EmptyLayout());
+  Show(*form_->Document().Objects(), 0, At(10, 2, 32, 32));
+  const std::uint32_t avatar = Rgb(0, 90, 30);
+  {
+    TRefusedAllocations refused(128 * 1024);
+    g_refusals = 0;
+    const ui::TBitmap32* bmp = nullptr;
+    EXPECT_NO_THROW(bmp = form_->RenderPreview());
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_GT(g_refusals.load(), 0);
+    EXPECT_TRUE(Near(bmp->Pixel(30, 225), Gradient(225)));
+    const int refusals = g_refusals;
+    EXPECT_NO_THROW(bmp = form_->RenderPreview());
+    EXPECT_EQ(g_refusals.load(), refusals) << "decoded again";
+  }
+  EXPECT_TRUE(Near(Render()->Pixel(30, 225), Gradient(225)));
+  form_->Renderer().DropSkinPictures();
+  EXPECT_EQ(Render()->Pixel(30, 225), avatar);
 }
 
 // Every entry height a layout file can hold, opened as a user opens a file: the pass

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,27 @@ TEST(NimbrelEditorProgram, ShowsItsWindowAndEndsWithCodeZeroWhenClosed) {
       RunAndClose(L"/ru",
                   L"\u0420\u0430\u0437\u0432\u0451\u0440\u043d\u0443\u0442\u044b\u0439 \u0432\u0438\u0434"),
       0u);
+}
+
+// "/ru" shows the Russian window as it was written on a system of any code page (the
+// tests run in Wine's default one, 1252): check boxes, group boxes and labels alike.
+TEST(NimbrelEditorProgram, TheRussianWindowShowsItsTextsWhateverTheCodePage) {
+  const wchar_t* const texts[] = {
+      L"\u041f\u043e\u043a\u0430\u0437\u044b\u0432\u0430\u0442\u044c \u043d\u0435\u0441\u043a\u043e"
+      L"\u043b\u044c\u043a\u043e \u043a\u043e\u043d\u0442\u0430\u043a\u0442\u043e\u0432",  // cbShowMoreContact
+      L" \u0421\u0432\u043e\u0439\u0441\u0442\u0432\u0430 ",                                     // gbBools
+      L"\u0412\u044b\u0441\u043e\u0442\u0430",  // the label of leContactHeight
+      L"\u0432 \u043f\u0440\u043e\u0446\u0435\u043d\u0442\u0430\u0445",  // cbLeftRelative
+  };
+  EXPECT_EQ(RunAndCheck(L"/ru",
+                        [&texts](HWND window) {
+                          for (std::size_t i = 0; i < std::size(texts); ++i) {
+                            std::pair<const wchar_t*, bool> wanted{texts[i], false};
+                            EnumChildWindows(window, &FindChildText, reinterpret_cast<LPARAM>(&wanted));
+                            EXPECT_TRUE(wanted.second) << "no child window shows text " << i;
+                          }
+                        }),
+            0u);
 }
 
 // A layout named on the command line in a folder whose path passes 260 characters

@@ -216,13 +216,13 @@ end
 
 class TTestForm : public TForm {
  public:
-  explicit TTestForm(std::string_view text, std::int32_t ppi = 96) : TForm(L"TTestForm", false, ppi) {
+  explicit TTestForm(std::string_view text, std::int32_t ppi = 96) : TForm(L"TTestForm", ppi) {
     SetHandlers(BindHandlers(*this, Table()));
     ReadDescription(ParseFormText(text));
     DoCreate();
   }
   struct FromResource {};
-  explicit TTestForm(FromResource) : TForm(L"TTestForm", false, 96) {
+  explicit TTestForm(FromResource) : TForm(L"TTestForm", 96) {
     SetHandlers(BindHandlers(*this, Table()));
     InitFromResource();
     DoCreate();
@@ -293,8 +293,6 @@ class TTestForm : public TForm {
   }
 };
 
-std::wstring AnsiShown(std::wstring_view text) { return common::AnsiToWide(common::WideToAnsi(text)); }
-
 TEST(Toolkit, BuildsTheControlsOfTheDescription) {
   TTestForm form(kForm);
   EXPECT_EQ(form.creates, 1);
@@ -321,9 +319,9 @@ TEST(Toolkit, BuildsTheControlsOfTheDescription) {
         << common::WideToUtf8(p.name);
   }
 
-  // Plain controls keep their texts in the ANSI code page, W controls in UTF-16.
-  EXPECT_EQ(TextOf(form.Get<TCheckBox>(L"Check").Handle()), AnsiShown(L"Check\u0412"));
-  EXPECT_EQ(form.Get<TCheckBox>(L"Check").Caption(), AnsiShown(L"Check\u0412"));
+  // Plain controls and W controls alike keep their texts as written, whatever the code page.
+  EXPECT_EQ(TextOf(form.Get<TCheckBox>(L"Check").Handle()), L"Check\u0412");
+  EXPECT_EQ(form.Get<TCheckBox>(L"Check").Caption(), L"Check\u0412");
   EXPECT_EQ(TextOf(form.Get<TRadioButton>(L"Radio1").Handle()), L"\u0412\u0438\u0434");
 
   // The label of a labelled edit sits at its left, centred on it.
@@ -980,7 +978,7 @@ TEST(ReadComponentResource, AsksTheHookFirstAndFallsBackToTheStoredDescription) 
   EXPECT_EQ(g_hookCalls, 2);
   EXPECT_EQ(g_hookName, "TTestForm");
 
-  TForm bare(L"TNoSuchForm", false, 96);
+  TForm bare(L"TNoSuchForm", 96);
   EXPECT_FALSE(ReadComponentResource("TNoSuchForm", nullptr, bare));
   EXPECT_EQ(g_hookCalls, 3);
   ReadComponentResourceHook = nullptr;
@@ -995,7 +993,7 @@ TEST(ReadComponentResource, AsksTheHookFirstAndFallsBackToTheStoredDescription) 
 // The builder's window, a Unicode form of its own class.
 class TBuilderForm : public TForm {
  public:
-  explicit TBuilderForm(std::int32_t ppi) : TForm(L"Tfrm", true, ppi) {
+  explicit TBuilderForm(std::int32_t ppi) : TForm(L"Tfrm", ppi) {
     SetHandlers(BindHandlers(*this, Table()));
     InitFromResource();
     Bind(L"btnBuild", btnBuild);

@@ -47,6 +47,12 @@ PICTURES = {
     175: (16, 16, solid(0, 160, 160)),
     185: (16, 16, solid(255, 128, 0)),
     234: (16, 16, solid(90, 30, 200)),
+    # Background tiles of other sizes: one pixel, and 3 x 2 pixels of six colours, so that
+    # a tile out of place shows.
+    '125_1x1': (1, 1, solid(30, 140, 90)),
+    '125_3x2': (3, 2, lambda x, y: (50 + 60 * x, 70 + 90 * y, 230 - 40 * x - 70 * y, 255)),
+    # An avatar whose decoded pixels take a quarter of a megabyte.
+    '149_256': (256, 256, solid(0, 90, 30)),
 }
 
 
