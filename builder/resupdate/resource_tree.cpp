@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "builder/resupdate/res_handle.h"
+#include "common/leftover_files.h"
 
 namespace resupdate {
 
@@ -295,37 +296,22 @@ std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size
   return common::kErrorFileNotFound;
 }
 
-// The process id in the name of a spill file ("$vix$res$<process>$<item>$"), or nothing
-// for any other name.
-std::optional<std::uint32_t> SpillFileOwner(std::wstring_view name) {
-  auto hexDigits = [&name](std::size_t atMost, std::uint64_t& value) {
-    std::size_t count = 0;
-    value = 0;
-    for (; count < name.size() && count <= atMost; ++count) {
-      const wchar_t c = name[count];
-      const int digit = c >= L'0' && c <= L'9' ? c - L'0' : c >= L'a' && c <= L'f' ? c - L'a' + 10 : -1;
-      if (digit < 0) break;
-      value = value * 16 + static_cast<std::uint64_t>(digit);
-    }
-    name.remove_prefix(count);
-    return count > 0 && count <= atMost;
-  };
+// The process id in the name of a spill file ("$vix$res$<process>$<item>$"), or none for
+// any other name.
+std::vector<std::uint32_t> SpillFileOwner(std::wstring_view name) {
   std::uint64_t process = 0, item = 0;
-  if (!name.starts_with(kSpillFilePrefix)) return std::nullopt;
+  if (!name.starts_with(kSpillFilePrefix)) return {};
   name.remove_prefix(kSpillFilePrefix.size());
-  if (!hexDigits(8, process) || !name.starts_with(L"$")) return std::nullopt;
+  if (!common::TakeNumber(name, 16, 8, process) || !name.starts_with(L"$")) return {};
   name.remove_prefix(1);
-  if (!hexDigits(16, item) || name != L"$") return std::nullopt;
-  return static_cast<std::uint32_t>(process);
+  if (!common::TakeNumber(name, 16, 16, item) || name != L"$") return {};
+  return {static_cast<std::uint32_t>(process)};
 }
 
 // Spill files whose update was killed stay in the temporary folder; nothing else would
 // ever remove them.
 void RemoveLeftoverSpillFiles(const std::wstring& folder) {
-  for (const std::wstring& name : common::FolderEntriesStartingWith(folder, kSpillFilePrefix)) {
-    const auto owner = SpillFileOwner(name);
-    if (owner && !common::ProcessIsRunning(*owner)) common::RemoveFileNoOneHolds(folder + name);
-  }
+  common::RemoveLeftovers(folder, kSpillFilePrefix, SpillFileOwner);
 }
 
 std::unique_ptr<TResItem> MakeDirectory(const wchar_t* typeOrName) {
@@ -619,7 +605,7 @@ void TResSpill::Discard() {
   Free.clear();
   if (!File) return;
   const std::uint32_t error = common::GetLastError();
-  File.Close();
+  File.Drop();
   common::RemoveFile(FileName);
   common::SetLastError(error);
 }
@@ -659,6 +645,13 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
     // content in place, also in the moment when the module itself is no longer held.
     if (h->Replacement.Inspect(FileName) && h->Replacement.Claim())
       h->FileHandle = OpenFileWide(h->Replacement.TargetPath().c_str(), true, false);
+    // What a killed in-place replacement of the module saved goes back before its bytes
+    // are read.
+    if (h->FileHandle && !common::RemoveLeftoverReplacements(h->Replacement.TargetPath(), &h->FileHandle)) {
+      const std::uint32_t failure = common::GetLastError();
+      h->FileHandle = common::File();
+      common::SetLastError(failure);
+    }
     if (h->FileHandle) RemoveLeftoverSpillFiles(common::TempFolder());
     if (h->FileHandle) h->View = common::FileView::Load(h->FileHandle, kReadModulesUpTo);
     if (!h->View) {
