@@ -280,5 +280,58 @@ TEST_F(ModuleFileTest, TheNextUpdateRemovesWhatAKilledUpdateLeft) {
   EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/5/1049", data}}));
 }
 
+// A module with two names is updated in place. Killed at each file operation of its End
+// in turn, the update leaves the old module, the new one, or beside it a saved copy of
+// the old one, which the next update puts back before it reads the module. That update
+// then writes the old module or the new one with its own change, under both names, and
+// nothing stays behind.
+TEST_F(ModuleFileTest, AKilledInPlaceUpdateIsPutBackBeforeTheModuleIsReadAgain) {
+  const fs::path first = Put("first.dll", TemplateModule()), second = Folder() / "second.dll";
+  fs::create_hard_link(first, second);
+  const Bytes one = Pattern(100, 1), nine = Pattern(90, 9);
+  Rewrite(first, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, one.data(), 100); });
+  const Bytes old = ReadBytes(first);
+  Bytes added(3 << 20);  // what the helper adds
+  for (std::size_t i = 0; i < added.size(); ++i) added[i] = static_cast<std::uint8_t>(2 * 31 + i);
+  const ResourceList oldList = {{"10/1/1049", one}}, newList = {{"10/1/1049", one}, {"10/2/1049", added}};
+  auto withNine = [&](ResourceList list) {
+    list.push_back({"10/9/1049", nine});
+    return list;
+  };
+  auto savedCopies = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(Folder()))
+      if (entry.path().extension() == ".saved") found.push_back(entry.path());
+    return found;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int moment = 0, killedWhileSaved = 0;
+  for (;; ++moment) {
+    SCOPED_TRACE("killed at operation " + std::to_string(moment));
+    WriteBytes(first, old);
+    HelperProcess update({"killat", Narrow(first), std::to_string(moment)});
+    const int exitCode = update.Wait(60000);
+    ASSERT_TRUE(exitCode == 0 || exitCode > 3) << "exit code " << exitCode;
+    const std::vector<fs::path> saved = savedCopies();
+    ASSERT_LE(saved.size(), 1u);
+    const ResourceList found = ListResources(ReadBytes(first));
+    if (!saved.empty()) {
+      ++killedWhileSaved;
+      EXPECT_EQ(ReadBytes(saved.front()), old);
+    } else {
+      EXPECT_TRUE(found == oldList || found == newList) << "the module is neither the old one nor the new one";
+    }
+    Rewrite(first, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(9), 1049, nine.data(), 90); });
+    const ResourceList after = ListResources(ReadBytes(first));
+    EXPECT_TRUE(after == withNine(oldList) || after == withNine(newList)) << "the next update lost the module";
+    EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+    EXPECT_EQ(savedCopies(), std::vector<fs::path>{});
+    EXPECT_EQ(LeftoverTempFiles(), std::vector<std::string>{});
+    if (exitCode == 0 || HasFailure()) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "End never finished";
+  }
+  EXPECT_GT(killedWhileSaved, 4) << "no kill fell into the copy over the module";
+}
+
 }  // namespace
 }  // namespace resupdate_test
