@@ -119,6 +119,14 @@ std::optional<std::uint32_t> GetNtHeaders(const std::uint8_t* Base, std::uint64_
 // read-only while others may read and write.
 common::File OpenFileWide(const wchar_t* FileName, bool ReadWrite, bool Create);
 
+// What a type or name argument stands for: an id, or a name as it is stored.
+struct TResKey {
+  bool Named = false;
+  std::uint32_t Id = 0;
+  std::wstring Name;  // in the loader's capitals
+};
+TResKey KeyOf(const wchar_t* typeOrName);
+
 // Whether name `a` sorts before name `b` in the tree's order of named entries.
 bool NameSortsBefore(std::wstring_view a, std::wstring_view b);
 

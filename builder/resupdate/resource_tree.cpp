@@ -314,13 +314,13 @@ void RemoveLeftoverSpillFiles(const std::wstring& folder) {
   common::RemoveLeftovers(folder, kSpillFilePrefix, SpillFileOwner);
 }
 
-std::unique_ptr<TResItem> MakeDirectory(const wchar_t* typeOrName) {
+std::unique_ptr<TResItem> MakeDirectory(const TResKey& key) {
   auto dir = std::make_unique<TResItem>();
   dir->IsDir = true;
-  if (IsResourceIdArg(typeOrName))
-    dir->Id = static_cast<std::int32_t>(ResourceIdOf(typeOrName));
+  if (key.Named)
+    dir->Name = key.Name;
   else
-    dir->Name = typeOrName;
+    dir->Id = static_cast<std::int32_t>(key.Id);
   return dir;
 }
 
@@ -464,17 +464,44 @@ void DeleteEntryChain(std::initializer_list<TResLink*> links) noexcept {
   }
 }
 
+// The link that holds the first directory child of that id or exactly that name, or the
+// final link, which holds nil.
+TResLink* FindChild(TResItem& parent, const TResKey& key) {
+  TResLink* link = &parent.FirstChild;
+  TResChildIndex* index = IndexOf(parent);
+  if (!key.Named) {
+    if (index) return &LinkAt(parent, *index, index->numeric.find(key.Id));
+    while (*link &&
+           !((*link)->IsDir && (*link)->Name.empty() && static_cast<std::uint32_t>((*link)->Id) == key.Id))
+      link = &(*link)->Next;
+    return link;
+  }
+  const std::wstring_view name(key.Name);
+  if (index && index->namesInOrder) {
+    // Exactly this name among those a file may hold twice.
+    auto [at, end] = index->named.equal_range(name);
+    while (at != end && at->second->Name != name) ++at;
+    return at != end ? &NamedLinkAt(parent, *index, at) : &LinkAt(parent, *index, index->numeric.end());
+  }
+  while (*link && !((*link)->IsDir && !(*link)->Name.empty() && (*link)->Name == name)) {
+    // In an indexed list the names end where the numeric children begin.
+    if (index && (*link)->Name.empty()) return &LinkAt(parent, *index, index->numeric.end());
+    link = &(*link)->Next;
+  }
+  return link;
+}
+
 struct Lookup {
   TResLink* type = nullptr;
   TResLink* name = nullptr;
   TResLink* language = nullptr;
 };
 
-Lookup FindEntry(TResUpdateHandle& h, const wchar_t* resType, const wchar_t* resName,
+Lookup FindEntry(TResUpdateHandle& h, const TResKey& resType, const TResKey& resName,
                  std::uint16_t language) {
   Lookup found;
-  found.type = FindDirEntry(h.Root.get(), resType);
-  if (*found.type) found.name = FindDirEntry(found.type->get(), resName);
+  found.type = FindChild(*h.Root, resType);
+  if (*found.type) found.name = FindChild(**found.type, resName);
   if (found.name && *found.name) found.language = FindLanguageEntry(found.name->get(), language);
   return found;
 }
@@ -483,17 +510,17 @@ bool Holds(const TResLink* link) { return link != nullptr && *link != nullptr; }
 
 // Deletion by the lookup's outcome: the leaf; with language 0 the whole name; with
 // language 0 and name 0 the whole type.
-void DeleteEntry(TResUpdateHandle& h, const Lookup& at, const wchar_t* resName, std::uint16_t language) {
+void DeleteEntry(TResUpdateHandle& h, const Lookup& at, const TResKey& resName, std::uint16_t language) {
   if (Holds(at.language)) {
     DeleteEntryChain({at.language, at.name, at.type, &h.Root});
   } else if (Holds(at.name)) {
     if (language == 0) DeleteEntryChain({at.name, at.type, &h.Root});
-  } else if (Holds(at.type) && language == 0 && IsResourceIdArg(resName) && ResourceIdOf(resName) == 0) {
+  } else if (Holds(at.type) && language == 0 && !resName.Named && resName.Id == 0) {
     DeleteEntryChain({at.type, &h.Root});
   }
 }
 
-bool AddOrReplace(TResUpdateHandle& h, const Lookup& at, const wchar_t* resType, const wchar_t* resName,
+bool AddOrReplace(TResUpdateHandle& h, const Lookup& at, const TResKey& resType, const TResKey& resName,
                   std::uint16_t language, const void* buffer, std::uint32_t size) {
   if (Holds(at.language)) {
     // The new bytes go into a fresh leaf that takes the old one's place, so a failure
@@ -698,12 +725,13 @@ ResBool UpdateResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, co
     }
   }
   try {
-    const Lookup at = FindEntry(*Handle, ResType, ResName, Language);
+    const TResKey type = KeyOf(ResType), name = KeyOf(ResName);
+    const Lookup at = FindEntry(*Handle, type, name, Language);
     if (Buffer == nullptr) {
-      DeleteEntry(*Handle, at, ResName, Language);
+      DeleteEntry(*Handle, at, name, Language);
       return kResTrue;
     }
-    return AddOrReplace(*Handle, at, ResType, ResName, Language, Buffer, Size) ? kResTrue : kResFalse;
+    return AddOrReplace(*Handle, at, type, name, Language, Buffer, Size) ? kResTrue : kResFalse;
   } catch (const std::bad_alloc&) {
     common::SetLastError(common::kErrorNotEnoughMemory);
   } catch (...) {
@@ -717,39 +745,22 @@ ResBool GetResourceEntry(TResUpdateHandle* Handle, const wchar_t* ResType, const
   if (Buffer) *Buffer = nullptr;
   if (Size) *Size = 0;
   if (Handle == nullptr) return kResFalse;
-  const Lookup at = FindEntry(*Handle, ResType, ResName, Language);
-  if (!Holds(at.language)) return kResFalse;
-  if (Buffer) *Buffer = (*at.language)->MappedData;
-  if (Size) *Size = (*at.language)->Size;
-  return kResTrue;
+  try {
+    const Lookup at = FindEntry(*Handle, KeyOf(ResType), KeyOf(ResName), Language);
+    if (!Holds(at.language)) return kResFalse;
+    if (Buffer) *Buffer = (*at.language)->MappedData;
+    if (Size) *Size = (*at.language)->Size;
+    return kResTrue;
+  } catch (const std::bad_alloc&) {
+    common::SetLastError(common::kErrorNotEnoughMemory);
+    return kResFalse;
+  }
 }
 
 TResItem* RootOf(TResUpdateHandle* Handle) { return Handle ? Handle->Root.get() : nullptr; }
 
 TResLink* FindDirEntry(TResItem* Parent, const wchar_t* ResTypeOrName) {
-  TResLink* link = &Parent->FirstChild;
-  TResChildIndex* index = IndexOf(*Parent);
-  if (IsResourceIdArg(ResTypeOrName)) {
-    const std::uint32_t id = ResourceIdOf(ResTypeOrName);
-    if (index) return &LinkAt(*Parent, *index, index->numeric.find(id));
-    while (*link &&
-           !((*link)->IsDir && (*link)->Name.empty() && static_cast<std::uint32_t>((*link)->Id) == id))
-      link = &(*link)->Next;
-  } else {
-    const std::wstring_view name(ResTypeOrName);
-    if (index && index->namesInOrder) {
-      // Exactly this name among those equal to it but for case.
-      auto [at, end] = index->named.equal_range(name);
-      while (at != end && at->second->Name != name) ++at;
-      return at != end ? &NamedLinkAt(*Parent, *index, at) : &LinkAt(*Parent, *index, index->numeric.end());
-    }
-    while (*link && !((*link)->IsDir && !(*link)->Name.empty() && (*link)->Name == name)) {
-      // In an indexed list the names end where the numeric children begin.
-      if (index && (*link)->Name.empty()) return &LinkAt(*Parent, *index, index->numeric.end());
-      link = &(*link)->Next;
-    }
-  }
-  return link;
+  return FindChild(*Parent, KeyOf(ResTypeOrName));
 }
 
 TResLink* FindLanguageEntry(TResItem* NameDir, std::uint16_t Language) {

@@ -319,11 +319,14 @@ TEST_F(ModuleFileTest, AKilledInPlaceUpdateIsPutBackBeforeTheModuleIsReadAgain) 
       ++killedWhileSaved;
       EXPECT_EQ(ReadBytes(saved.front()), old);
     } else {
-      EXPECT_TRUE(found == oldList || found == newList) << "the module is neither the old one nor the new one";
+      EXPECT_TRUE(found == oldList || found == newList)
+          << "the module is neither the old one nor the new one";
     }
-    Rewrite(first, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(9), 1049, nine.data(), 90); });
+    Rewrite(first,
+            [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(9), 1049, nine.data(), 90); });
     const ResourceList after = ListResources(ReadBytes(first));
-    EXPECT_TRUE(after == withNine(oldList) || after == withNine(newList)) << "the next update lost the module";
+    EXPECT_TRUE(after == withNine(oldList) || after == withNine(newList))
+        << "the next update lost the module";
     EXPECT_EQ(ReadBytes(second), ReadBytes(first));
     EXPECT_EQ(savedCopies(), std::vector<fs::path>{});
     EXPECT_EQ(LeftoverTempFiles(), std::vector<std::string>{});

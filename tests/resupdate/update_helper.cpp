@@ -140,6 +140,8 @@ int main(int argc, char** argv) {
     return Wait(Wide(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (mode == "die" && argc == 3) return Die(Wide(argv[2]));
   if (mode == "killat" && argc == 4) return KillAt(Wide(argv[2]), std::atoi(argv[3]));
-  std::fprintf(stderr, "usage: resupdate_helper exit | hold M ID MARKER GO | wait M ID MS MARKER | die M | killat M N\n");
+  std::fprintf(
+      stderr,
+      "usage: resupdate_helper exit | hold M ID MARKER GO | wait M ID MS MARKER | die M | killat M N\n");
   return 3;
 }
