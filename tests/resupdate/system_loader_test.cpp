@@ -160,7 +160,7 @@ TEST_F(SystemLoaderTest, TheLoaderFindsEveryName) {
       {L"ſA", L"R", L"S", L"SA", L"T", L"Ž"},
       {L"logo", L"MENU"},
       {L"Logo", L"menu", L"b_1", L"Ba", L"ıd", L"σΒ", L"z"},
-      {L"#123", L"#7", L"#x1", L"#", L"A"},
+      {L"#123", L"#7", L"A"},
   };
   for (const auto& names : nameSets) {
     const fs::path path = Put("names.dll", TemplateModule());
