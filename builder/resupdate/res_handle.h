@@ -127,6 +127,47 @@ struct TResKey {
 };
 TResKey KeyOf(const wchar_t* typeOrName);
 
+// Finds the resource section of a module (module_layout.cpp): 0 or the Win32 code of the
+// reason it cannot be rewritten.
+std::uint32_t LocateResourceSection(const std::uint8_t* file, std::uint64_t size, std::uint32_t& ntHeaders,
+                                    std::uint32_t& sectionIndex, DebugDirectoryPlace& debugPlace);
+// Reads the resource directory at the start of the section's raw data into `root`,
+// trusting nothing in it (tree_reader.cpp); 0 or the Win32 code of the failure.
+std::uint32_t ReadResourceTree(const std::uint8_t* section, std::uint32_t size, std::uint32_t rva,
+                               TResItem& root);
+// Removes the spill files that killed updates left in `folder` (temp_names.cpp).
+void RemoveLeftoverSpillFiles(const std::wstring& folder);
+
+// The child index (child_index.cpp). IndexOf makes it on first use; nil for a list read
+// from a file in another order than the tree's, which is walked instead.
+TResChildIndex* IndexOf(TResItem& dir);
+// The link that holds the first directory child of that id or exactly that name, or the
+// final link, which holds nil.
+TResLink* FindChild(TResItem& parent, const TResKey& key);
+// The link before which a new directory child goes: named children first in name order
+// (before those equal to it), then numeric ones by id.
+TResLink* DirectoryInsertPosition(TResItem& parent, const TResItem& dir);
+// Links in a directory child at the position DirectoryInsertPosition gave.
+TResItem* InsertDirEntry(TResItem& parent, std::unique_ptr<TResItem> dir, TResLink& at);
+// Takes a child that is about to be unlinked out of its parent's index.
+void UnindexChild(TResItem& parent, const TResItem& item);
+void LinkIn(TResLink& at, std::unique_ptr<TResItem> item) noexcept;
+
+// The changes to the tree (tree_edits.cpp), by the links a lookup gives.
+struct Lookup {
+  TResLink* type = nullptr;
+  TResLink* name = nullptr;
+  TResLink* language = nullptr;
+};
+inline bool Holds(const TResLink* link) { return link != nullptr && *link != nullptr; }
+Lookup FindEntry(TResUpdateHandle& h, const TResKey& resType, const TResKey& resName, std::uint16_t language);
+// Deletion by the lookup's outcome: the leaf; with language 0 the whole name; with
+// language 0 and name 0 the whole type.
+void DeleteEntry(TResUpdateHandle& h, const Lookup& at, const TResKey& resName, std::uint16_t language);
+// False (last error set) when the bytes cannot be stored; the tree is unchanged then.
+bool AddOrReplace(TResUpdateHandle& h, const Lookup& at, const TResKey& resType, const TResKey& resName,
+                  std::uint16_t language, const void* buffer, std::uint32_t size);
+
 // Whether name `a` sorts before name `b` in the tree's order of named entries.
 bool NameSortsBefore(std::wstring_view a, std::wstring_view b);
 
