@@ -6,7 +6,6 @@
 
 namespace resupdate {
 
-using pe::Get16;
 using pe::Put32;
 
 static_assert(std::endian::native == std::endian::little, "the checksum sums little-endian words in place");
@@ -28,7 +27,7 @@ void ChecksumSum::Add(const std::uint8_t* p, std::size_t n) {
     Fold32();
   }
   while (n >= 2) {
-    sum_ += Get16(p);
+    sum_ += static_cast<std::uint32_t>(p[0] | (p[1] << 8));
     p += 2;
     n -= 2;
   }
@@ -49,7 +48,7 @@ void ChecksumSum::Fold32() {
 }
 
 void UpdatePeChecksum(std::uint8_t* View, std::uint32_t FileSize) {
-  const auto nt = GetNtHeaders(View, FileSize);
+  const auto nt = GetNtHeaders(pe::ByteRange(View, FileSize));
   if (!nt || std::uint64_t{*nt} + pe::kCheckSum + 4 > FileSize) return;
   Put32(View + *nt + pe::kCheckSum, 0);
   ChecksumSum sum;

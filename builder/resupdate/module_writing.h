@@ -112,9 +112,10 @@ struct Move {
 };
 
 // The header fields that the new section size changes, in a copy of the headers.
-void FixHeaders(std::uint8_t* nt, std::uint32_t sections, const Move& m);
+void FixHeaders(std::vector<std::uint8_t>& headers, std::uint32_t ntHeaders, std::uint32_t sections,
+                const Move& m);
 // Debug directory entries whose data move: their file offsets and addresses as patches
 // for the new file.
-std::vector<Patch> DebugPatches(const std::uint8_t* file, const DebugDirectoryPlace& place, const Move& m);
+std::vector<Patch> DebugPatches(const pe::ByteRange& file, const DebugDirectoryPlace& place, const Move& m);
 
 }  // namespace resupdate

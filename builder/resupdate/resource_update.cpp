@@ -47,15 +47,14 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
       // Offsets inside a module are 32-bit and the file is rewritten whole.
       error = common::kErrorFileTooLarge;
     } else {
-      error = LocateResourceSection(h->View.data(), h->View.size(), h->NtHeaders, h->ResourceSection,
-                                    h->DebugDirectory);
+      error = LocateResourceSection(h->Module(), h->NtHeaders, h->ResourceSection, h->DebugDirectory);
     }
     if (error == common::kErrorSuccess) {
       h->Root = std::make_unique<TResItem>();
       h->Root->IsDir = true;
       if (DeleteExisting == kResFalse) {
-        const SectionInfo s = ReadSectionInfo(h->View.data(), h->NtHeaders, h->ResourceSection);
-        error = ReadResourceTree(h->View.data() + s.PointerToRawData, s.SizeOfRawData, s.VirtualAddress,
+        const SectionInfo s = ReadSectionInfo(h->Module(), h->NtHeaders, h->ResourceSection);
+        error = ReadResourceTree(h->Module().Part(s.PointerToRawData, s.SizeOfRawData), s.VirtualAddress,
                                  *h->Root);
       }
     }
@@ -63,6 +62,8 @@ TResUpdateHandle* BeginResourceUpdate(const wchar_t* FileName, ResBool DeleteExi
     h.reset();
   } catch (const std::bad_alloc&) {
     error = common::kErrorNotEnoughMemory;
+  } catch (const pe::OutsideTheBytes&) {
+    error = common::kErrorBadExeFormat;
   } catch (...) {
     error = common::kErrorGenFailure;
   }

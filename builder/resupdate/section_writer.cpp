@@ -13,9 +13,6 @@
 namespace resupdate {
 namespace {
 
-using pe::Get16;
-using pe::Get32;
-
 bool PutLeaf(ModuleWriter& writer, TResItem& leaf) {
   bool ok;
   if (leaf.MappedData != nullptr)
@@ -36,11 +33,10 @@ struct ModulePlan {
 
 // Lays the new module out; false with the last error set when it cannot be written.
 bool PlanNewModule(TResUpdateHandle& h, ModulePlan& plan) {
-  const std::uint8_t* file = h.View.data();
-  const std::uint64_t fileSize = h.View.size();
-  const std::uint8_t* nt = file + h.NtHeaders;
+  const pe::ByteRange file = h.Module();
+  const std::uint64_t fileSize = file.size();
   const SectionInfo s = ReadSectionInfo(file, h.NtHeaders, h.ResourceSection);
-  const std::uint32_t fileAlignment = Get32(nt + pe::kFileAlignment);
+  const std::uint32_t fileAlignment = file.Get32(h.NtHeaders + pe::kFileAlignment);
 
   if (!BuildResourceImage(s.VirtualAddress, *h.Root, plan.image)) return false;
   Move& m = plan.move;
@@ -58,7 +54,7 @@ bool PlanNewModule(TResUpdateHandle& h, ModulePlan& plan) {
   m.newRawSize = static_cast<std::uint32_t>(newRaw);
   m.rawDelta = static_cast<std::int64_t>(newRaw) - s.SizeOfRawData;
   const std::uint32_t error =
-      PlanAddressLayout(file, fileSize, h.NtHeaders, h.ResourceSection, plan.image.size, m.addresses);
+      PlanAddressLayout(file, h.NtHeaders, h.ResourceSection, plan.image.size, m.addresses);
   if (error != common::kErrorSuccess) {
     common::SetLastError(error);
     return false;
@@ -68,23 +64,23 @@ bool PlanNewModule(TResUpdateHandle& h, ModulePlan& plan) {
 
 // Writes the planned module to `out`; false with the last error set on any failure.
 bool WriteNewModule(TResUpdateHandle& h, const ModulePlan& plan, common::File& out) {
-  const std::uint8_t* file = h.View.data();
-  const std::uint64_t fileSize = h.View.size();
-  const std::uint32_t sections = Get16(file + h.NtHeaders + pe::kNumberOfSections);
+  const pe::ByteRange file = h.Module();
+  const std::uint64_t fileSize = file.size();
+  const std::uint32_t sections = file.Get16(h.NtHeaders + pe::kNumberOfSections);
   const Move& m = plan.move;
   const std::uint32_t tableEnd = SectionHeaderOffset(h.NtHeaders, sections);
-  std::vector<std::uint8_t> headers(file, file + tableEnd);
-  FixHeaders(headers.data() + h.NtHeaders, sections, m);
+  std::vector<std::uint8_t> headers(file.At(0, tableEnd), file.At(0, tableEnd) + tableEnd);
+  FixHeaders(headers, h.NtHeaders, sections, m);
 
   ModuleWriter writer(out, plan.fileSize, h.NtHeaders + pe::kCheckSum,
                       DebugPatches(file, h.DebugDirectory, m));
   bool ok = writer.Put(headers.data(), headers.size()) &&
-            writer.Put(file + tableEnd, m.rawStart - tableEnd) &&
+            writer.Put(file.At(tableEnd, m.rawStart - tableEnd), m.rawStart - tableEnd) &&
             writer.Put(plan.image.directory.data(), plan.image.directory.size());
   for (std::size_t i = 0; ok && i < plan.image.leaves.size(); ++i)
     ok = PutLeaf(writer, *plan.image.leaves[i]);
   return ok && writer.PutZeros(m.newRawSize - plan.image.size) &&
-         writer.Put(file + m.tailStart, fileSize - m.tailStart) && writer.Finish();
+         writer.Put(file.At(m.tailStart, fileSize - m.tailStart), fileSize - m.tailStart) && writer.Finish();
 }
 
 }  // namespace
@@ -109,6 +105,8 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
   } catch (const std::bad_alloc&) {
     error = common::kErrorNotEnoughMemory;
   } catch (const FieldOutOfRange&) {
+    error = common::kErrorBadExeFormat;
+  } catch (const pe::OutsideTheBytes&) {
     error = common::kErrorBadExeFormat;
   } catch (...) {
     error = common::kErrorGenFailure;

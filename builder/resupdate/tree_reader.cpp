@@ -6,9 +6,6 @@
 namespace resupdate {
 namespace {
 
-using pe::Get16;
-using pe::Get32;
-
 // Real modules nest three directories deep; a file that goes much further is broken.
 constexpr int kMaxDirectoryDepth = 8;
 
@@ -23,11 +20,10 @@ constexpr std::uint64_t kTreeBytesAllowance = 1 << 20;
 // twice (which also rules out cycles).
 class TreeReader {
  public:
-  TreeReader(const std::uint8_t* section, std::uint32_t size, std::uint32_t rva)
+  TreeReader(const pe::ByteRange& section, std::uint32_t rva)
       : section_(section),
-        size_(size),
         rva_(rva),
-        budget_(kTreeBytesPerSectionByte * size + kTreeBytesAllowance) {}
+        budget_(kTreeBytesPerSectionByte * section.size() + kTreeBytesAllowance) {}
 
   // Whether reading stopped because the tree would outgrow what the section can hold.
   bool TooLarge() const { return tooLarge_; }
@@ -35,25 +31,25 @@ class TreeReader {
   bool ReadDirectory(TResItem& dir, std::uint32_t offset, int depth) {
     if (depth > kMaxDirectoryDepth || !visited_.insert(offset).second) return false;
     if (!Fits(offset, pe::kResDirHeaderSize)) return false;
-    const std::uint8_t* table = section_ + offset;
-    const std::uint32_t named = Get16(table + 12);
-    const std::uint32_t ids = Get16(table + 14);
+    const std::uint64_t table = offset;
+    const std::uint32_t named = section_.Get16(table + 12);
+    const std::uint32_t ids = section_.Get16(table + 14);
     if (!Fits(offset + std::uint64_t{pe::kResDirHeaderSize},
               std::uint64_t{pe::kResDirEntrySize} * (named + ids)))
       return false;
     dir.IsDir = true;
-    dir.Characteristics = Get32(table);
-    dir.TimeDateStamp = Get32(table + 4);
-    dir.MajorVersion = Get16(table + 8);
-    dir.MinorVersion = Get16(table + 10);
+    dir.Characteristics = section_.Get32(table);
+    dir.TimeDateStamp = section_.Get32(table + 4);
+    dir.MajorVersion = section_.Get16(table + 8);
+    dir.MinorVersion = section_.Get16(table + 10);
     dir.NumberOfNamedEntries = named;
     dir.NumberOfIdEntries = ids;
 
     TResLink* link = &dir.FirstChild;
     for (std::uint32_t i = 0; i < named + ids; ++i) {
-      const std::uint8_t* entry = table + pe::kResDirHeaderSize + pe::kResDirEntrySize * i;
-      const std::uint32_t nameField = Get32(entry);
-      const std::uint32_t offsetField = Get32(entry + 4);
+      const std::uint64_t entry = table + pe::kResDirHeaderSize + pe::kResDirEntrySize * i;
+      const std::uint32_t nameField = section_.Get32(entry);
+      const std::uint32_t offsetField = section_.Get32(entry + 4);
       // The counts say which entries are named; the entries must agree.
       const bool isNamed = (nameField & pe::kHighBit) != 0;
       if (isNamed != (i < named)) return false;
@@ -75,9 +71,7 @@ class TreeReader {
   }
 
  private:
-  bool Fits(std::uint64_t offset, std::uint64_t length) const {
-    return offset <= size_ && length <= size_ - offset;
-  }
+  bool Fits(std::uint64_t offset, std::uint64_t length) const { return section_.Holds(offset, length); }
 
   bool Spend(std::uint64_t bytes) {
     if (bytes > budget_) {
@@ -90,32 +84,31 @@ class TreeReader {
 
   bool ReadDirName(std::uint32_t offset, std::wstring& name) {
     if (!Fits(offset, 2)) return false;
-    const std::uint32_t length = Get16(section_ + offset);
+    const std::uint32_t length = section_.Get16(offset);
     // An empty name would make a named entry that counts as a numeric one.
     if (length == 0 || !Fits(offset + 2ull, 2ull * length)) return false;
     if (!Spend(std::uint64_t{sizeof(wchar_t)} * length)) return false;
     name.resize(length);
     for (std::uint32_t i = 0; i < length; ++i)
-      name[i] = static_cast<wchar_t>(Get16(section_ + offset + 2 + 2 * i));
+      name[i] = static_cast<wchar_t>(section_.Get16(offset + 2 + 2 * i));
     return true;
   }
 
   bool ReadLeaf(TResItem& leaf, std::uint32_t offset) const {
     if (!Fits(offset, pe::kResDataEntrySize)) return false;
-    const std::uint8_t* entry = section_ + offset;
-    const std::uint32_t dataRva = Get32(entry);
-    const std::uint32_t size = Get32(entry + 4);
+    const std::uint64_t entry = offset;
+    const std::uint32_t dataRva = section_.Get32(entry);
+    const std::uint32_t size = section_.Get32(entry + 4);
     if (dataRva < rva_ || !Fits(dataRva - rva_, size)) return false;
     leaf.IsDir = false;
-    leaf.MappedData = section_ + (dataRva - rva_);
+    leaf.MappedData = section_.At(dataRva - rva_, size);
     leaf.Size = size;
-    leaf.CodePage = Get32(entry + 8);
-    leaf.Reserved = Get32(entry + 12);
+    leaf.CodePage = section_.Get32(entry + 8);
+    leaf.Reserved = section_.Get32(entry + 12);
     return true;
   }
 
-  const std::uint8_t* section_;
-  std::uint32_t size_;
+  pe::ByteRange section_;
   std::uint32_t rva_;
   std::uint64_t budget_;
   bool tooLarge_ = false;
@@ -124,9 +117,8 @@ class TreeReader {
 
 }  // namespace
 
-std::uint32_t ReadResourceTree(const std::uint8_t* section, std::uint32_t size, std::uint32_t rva,
-                               TResItem& root) {
-  TreeReader reader(section, size, rva);
+std::uint32_t ReadResourceTree(const pe::ByteRange& section, std::uint32_t rva, TResItem& root) {
+  TreeReader reader(section, rva);
   if (reader.ReadDirectory(root, 0, 0)) return common::kErrorSuccess;
   return reader.TooLarge() ? common::kErrorNotEnoughMemory : common::kErrorInvalidData;
 }
