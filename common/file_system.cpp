@@ -284,15 +284,18 @@ bool RemoveLeftoverReplacements(std::wstring_view path, File* held) {
   const std::wstring name(path.substr(folder.size()));
   if (name.empty()) return true;
   const std::wstring prefix = name + L".~";
+  const std::vector<std::wstring> entries = FolderEntriesStartingWith(folder, prefix);
+  if (entries.empty()) return true;
   // Saved content first: until it is back, the file is neither its old content nor its new.
   const CheckedFolder checked(folder);
-  for (const std::wstring& entry : FolderEntriesStartingWith(folder, prefix)) {
+  for (const std::wstring& entry : entries) {
     const std::vector<std::uint32_t> owner =
         ReplacementOwners(std::wstring_view(entry).substr(name.size()), true);
     if (owner.empty() || ProcessIsRunning(owner.front())) continue;
     File opened;
     if (!held) opened = File::Open(path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
     File& file = held ? *held : opened;
+    if (!file && GetLastError() == kErrorFileNotFound) continue;  // no file left to put it into
     File saved = checked.OpenPlainFile(entry, FileAccess::Read);
     if (!saved) {
       if (GetLastError() == kErrorFileNotFound) continue;  // gone meanwhile, or no file of ours
