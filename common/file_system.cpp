@@ -115,6 +115,15 @@ bool CopyContent(File& from, File& to, std::uint64_t size) {
   return true;
 }
 
+std::wstring HexDigits(std::uint64_t value) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), L"0123456789abcdef"[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  return digits;
+}
+
 // Makes `file` what `saved` holds again, on the disk.
 bool PutBack(File& saved, File& file) {
   std::uint64_t size = 0;
@@ -171,8 +180,8 @@ bool FileReplacement::Inspect(std::wstring_view path, Mode mode) {
   return detail::InspectReplacedFile(path, mode, target_);
 }
 
-bool FileReplacement::Begin() {
-  if (!RemoveLeftoverReplacements(target_.path)) return false;
+bool FileReplacement::Begin(File* held) {
+  if (!RemoveLeftoverReplacements(target_.path, held)) return false;
   output_ = CreateBeside(target_.path, temporary_);
   if (!output_) temporary_.clear();
   return static_cast<bool>(output_);
@@ -243,8 +252,10 @@ constexpr std::wstring_view kSavedSuffix = L".saved";
 
 // The process ids in what follows a file's name in the name of a replacement's new file:
 // one or more `.~<process id>-<n>.tmp` parts; or, for a saved copy, one
-// `.~<process id>-<n>.saved` part. Empty when `rest` is anything else.
-std::vector<std::uint32_t> ReplacementOwners(std::wstring_view rest, bool saved) {
+// `.~<process id>-<n>-<file identity>.saved` part, whose identity goes to `savedFrom`.
+// Empty when `rest` is anything else.
+std::vector<std::uint32_t> ReplacementOwners(std::wstring_view rest, std::uint64_t* savedFrom) {
+  const bool saved = savedFrom != nullptr;
   std::vector<std::uint32_t> owners;
   while (!rest.empty()) {
     std::uint64_t process = 0, serial = 0;
@@ -254,7 +265,12 @@ std::vector<std::uint32_t> ReplacementOwners(std::wstring_view rest, bool saved)
     rest.remove_prefix(1);
     if (!TakeNumber(rest, 10, 10, serial)) return {};
     owners.push_back(static_cast<std::uint32_t>(process));
-    if (saved) return rest == kSavedSuffix ? owners : std::vector<std::uint32_t>{};
+    if (saved) {
+      if (!rest.starts_with(L"-")) return {};
+      rest.remove_prefix(1);
+      if (!TakeNumber(rest, 16, 16, *savedFrom) || rest != kSavedSuffix) return {};
+      return owners;
+    }
     if (!rest.starts_with(L".tmp")) return {};
     rest.remove_prefix(4);
   }
@@ -266,10 +282,13 @@ std::vector<std::uint32_t> ReplacementOwners(std::wstring_view rest, bool saved)
 // The copy is complete and on the disk before it takes its name: a saved copy is never
 // part of the old content.
 bool FileReplacement::SaveContent(File& file, std::uint64_t size, std::wstring& savedName) {
+  // Named after the file it was saved from: it is put back only into that file.
+  std::uint64_t identity = 0;
+  if (!FileIdentity(file, identity)) return false;
   std::wstring partial;
   File saved = CreateBeside(target_.path, partial);
   if (!saved) return false;
-  savedName = partial.substr(0, partial.size() - 4) + std::wstring(kSavedSuffix);
+  savedName = partial.substr(0, partial.size() - 4) + L"-" + HexDigits(identity) + std::wstring(kSavedSuffix);
   if (CopyContent(file, saved, size) && saved.Flush() && saved.Close() &&
       MoveFileReplacing(partial, savedName))
     return true;
@@ -289,13 +308,17 @@ bool RemoveLeftoverReplacements(std::wstring_view path, File* held) {
   // Saved content first: until it is back, the file is neither its old content nor its new.
   const CheckedFolder checked(folder);
   for (const std::wstring& entry : entries) {
+    std::uint64_t savedFrom = 0;
     const std::vector<std::uint32_t> owner =
-        ReplacementOwners(std::wstring_view(entry).substr(name.size()), true);
+        ReplacementOwners(std::wstring_view(entry).substr(name.size()), &savedFrom);
     if (owner.empty() || ProcessIsRunning(owner.front())) continue;
     File opened;
     if (!held) opened = File::Open(path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
     File& file = held ? *held : opened;
     if (!file && GetLastError() == kErrorFileNotFound) continue;  // no file left to put it into
+    std::uint64_t identity = 0;
+    if (!file || !FileIdentity(file, identity)) return false;
+    if (identity != savedFrom) continue;  // another file took the name: the content is not its own
     File saved = checked.OpenPlainFile(entry, FileAccess::Read);
     if (!saved) {
       if (GetLastError() == kErrorFileNotFound) continue;  // gone meanwhile, or no file of ours
@@ -305,7 +328,7 @@ bool RemoveLeftoverReplacements(std::wstring_view path, File* held) {
     checked.Remove(entry, saved);
   }
   RemoveLeftovers(folder, prefix, [&name](std::wstring_view entry) {
-    return ReplacementOwners(entry.substr(name.size()), false);
+    return ReplacementOwners(entry.substr(name.size()), nullptr);
   });
   return true;
 }

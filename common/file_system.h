@@ -136,6 +136,9 @@ bool RemoveFile(std::wstring_view path);
 std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, std::wstring_view prefix);
 // Whether a process of this id runs now (of this system: a Windows process under Wine).
 bool ProcessIsRunning(std::uint32_t processId);
+// A number that tells the open file from every other file of the system (its volume and
+// its index there, hashed); false with the last error when the system does not say.
+bool FileIdentity(const File& file, std::uint64_t& identity);
 // Renames `from` to `to`, replacing `to` when it exists; `to` keeps no trace of a failure.
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to);
 
@@ -175,9 +178,10 @@ class FileReplacement {
   // The inspected file's name, made absolute; in Mode::Content with a link resolved.
   const std::wstring& TargetPath() const { return target_.path; }
   // Creates the new content's file beside the inspected one, after finishing what earlier
-  // replacements of it left behind when their process ended (RemoveLeftoverReplacements;
-  // false when saved content cannot be put back).
-  bool Begin();
+  // replacements of it left behind when their process ended (RemoveLeftoverReplacements,
+  // through `held` when the caller holds the file; false when saved content cannot be put
+  // back).
+  bool Begin(File* held = nullptr);
   // Inspect and Begin.
   bool Begin(std::wstring_view path, Mode mode = Mode::Content);
   // Keeps every other claim of the inspected file out, in this process or another, until
@@ -224,8 +228,9 @@ class FileReplacement {
 
 // Finishes, beside the file `path` names, what replacements of that name left when their
 // process ended before Commit. First the content that a killed in-place replacement
-// saved, `<file name>.~<process id>-<n>.saved`, is put back (through `held`, the caller's
-// handle on the file opened without sharing, if it has one) and then removed; false,
+// saved, `<file name>.~<process id>-<n>-<file identity>.saved`, is put back into the file
+// it was saved from (through `held`, the caller's handle on the file opened without
+// sharing, if it has one) and then removed; false,
 // with the last error, when that cannot be done: the file then holds neither its old
 // content nor its new and must be neither read nor replaced. Then the new-content files
 // `<file name>.~<process id>-<n>.tmp`, also with further `.~<process id>-<n>.tmp` parts (a

@@ -264,6 +264,13 @@ bool ProcessIsRunning(std::uint32_t processId) {
   return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
 }
 
+bool FileIdentity(const File& file, std::uint64_t& identity) {
+  struct stat st {};
+  if (::fstat(static_cast<int>(file.NativeHandle()), &st) != 0) return FailWithErrno();
+  identity = static_cast<std::uint64_t>(st.st_dev) * 1099511628211ull ^ static_cast<std::uint64_t>(st.st_ino);
+  return true;
+}
+
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
   if (detail::InjectedFailure()) return false;
   const std::string source = NativePath(from);

@@ -213,6 +213,14 @@ bool ProcessIsRunning(std::uint32_t processId) {
   return running;
 }
 
+bool FileIdentity(const File& file, std::uint64_t& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(AsHandle(file.NativeHandle()), &info)) return false;
+  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  identity = std::uint64_t{info.dwVolumeSerialNumber} * 1099511628211ull ^ index;
+  return true;
+}
+
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
   if (detail::InjectedFailure()) return false;
   return MoveFileExW(Terminated(from).c_str(), Terminated(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;

@@ -94,7 +94,8 @@ ResBool EndResourceUpdate(TResUpdateHandle* Handle, ResBool Discard) {
   try {
     common::FileReplacement& replacement = h->Replacement;
     ModulePlan plan;
-    if (PlanNewModule(*h, plan) && replacement.Begin() && WriteNewModule(*h, plan, replacement.Output())) {
+    if (PlanNewModule(*h, plan) && replacement.Begin(&h->FileHandle) &&
+        WriteNewModule(*h, plan, replacement.Output())) {
       h->View.Unmap();
       // Only a complete module that is on the disk takes the name. The module stays locked
       // until then: another update that began in between would read the old content and

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "builder/resupdate/res_update.h"
@@ -334,6 +335,48 @@ TEST_F(ModuleFileTest, AKilledInPlaceUpdateIsPutBackBeforeTheModuleIsReadAgain) 
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "End never finished";
   }
   EXPECT_GT(killedWhileSaved, 4) << "no kill fell into the copy over the module";
+}
+
+// Saved content goes back only into the file it was saved from: once another file has
+// taken the name, that file stays as it is, and the saved copy stays for the file it
+// belongs to (under its other names).
+TEST_F(ModuleFileTest, SavedContentGoesBackOnlyIntoTheFileItWasSavedFrom) {
+  const fs::path module = Put("t.dll", TemplateModule()), other = Folder() / "other.dll";
+  fs::create_hard_link(module, other);
+  const Bytes one = Pattern(100, 1), nine = Pattern(90, 9);
+  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, one.data(), 100); });
+  const Bytes saved = ReadBytes(module);
+  auto identityOf = [](const fs::path& path) {
+    common::File file =
+        common::File::Open(W(path), common::FileAccess::Read, common::kShareRead | common::kShareWrite,
+                           common::FileCreation::OpenExisting);
+    std::uint64_t identity = 0;
+    EXPECT_TRUE(common::FileIdentity(file, identity));
+    return identity;
+  };
+  std::ostringstream hex;
+  hex << std::hex << identityOf(module);
+  const fs::path savedCopy =
+      Folder() / ("t.dll.~" + std::to_string(EndedProcessId()) + "-3-" + hex.str() + ".saved");
+  const auto addNine = [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), Id(9), 1049, nine.data(), 90);
+  };
+
+  // Another module renamed over the name: it keeps its own content.
+  WriteBytes(savedCopy, saved);
+  WriteBytes(Folder() / "new.dll", TemplateModule());
+  fs::rename(Folder() / "new.dll", module);
+  Rewrite(module, addNine);
+  EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/9/1049", nine}}));
+  EXPECT_TRUE(fs::exists(savedCopy));
+
+  // Through the name of the file it was saved from, the saved content goes back first.
+  WriteBytes(other, Pattern(saved.size(), 7));  // half copied over, as a killed update leaves it
+  const fs::path name = Folder() / ("other.dll" + savedCopy.filename().string().substr(5));
+  fs::rename(savedCopy, name);
+  Rewrite(other, addNine);
+  EXPECT_EQ(ListResources(ReadBytes(other)), (ResourceList{{"10/1/1049", one}, {"10/9/1049", nine}}));
+  EXPECT_FALSE(fs::exists(name));
 }
 
 }  // namespace
