@@ -5,6 +5,8 @@
 #include <atomic>
 #include <vector>
 
+#include "leftover_files.h"
+
 namespace common {
 namespace {
 
@@ -20,15 +22,21 @@ bool IsSeparator(wchar_t c) {
 
 }  // namespace
 
-File::~File() { Close(); }
+File::~File() { Release(); }
 File::File(File&& other) noexcept : handle_(other.handle_) { other.handle_ = -1; }
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    Close();
+    Release();
     handle_ = other.handle_;
     other.handle_ = -1;
   }
   return *this;
+}
+
+bool File::Close() {
+  if (!IsOpen()) return true;
+  const bool injected = detail::InjectedFailure();
+  return Release() && !injected;
 }
 
 FileView::~FileView() { Unmap(); }
@@ -107,6 +115,22 @@ bool CopyContent(File& from, File& to, std::uint64_t size) {
   return true;
 }
 
+std::wstring HexDigits(std::uint64_t value) {
+  std::wstring digits;
+  do {
+    digits.insert(digits.begin(), L"0123456789abcdef"[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  return digits;
+}
+
+// Makes `file` what `saved` holds again, on the disk.
+bool PutBack(File& saved, File& file) {
+  std::uint64_t size = 0;
+  return saved && file && saved.Size(size) && CopyContent(saved, file, size) && file.SetSize(size) &&
+         file.Flush();
+}
+
 // A new file beside `target`, named after it, that no one else has.
 File CreateBeside(const std::wstring& target, std::wstring& name) {
   static std::atomic<unsigned> counter{0};
@@ -135,7 +159,7 @@ class KeptError {
 FileReplacement::~FileReplacement() {
   KeptError kept;
   if (!temporary_.empty()) {
-    output_.Close();
+    output_.Drop();
     detail::RemoveTemporary(temporary_);
   }
   ReleaseClaim();
@@ -156,8 +180,8 @@ bool FileReplacement::Inspect(std::wstring_view path, Mode mode) {
   return detail::InspectReplacedFile(path, mode, target_);
 }
 
-bool FileReplacement::Begin() {
-  RemoveLeftoverReplacements(target_.path);
+bool FileReplacement::Begin(File* held) {
+  if (!RemoveLeftoverReplacements(target_.path, held)) return false;
   output_ = CreateBeside(target_.path, temporary_);
   if (!output_) temporary_.clear();
   return static_cast<bool>(output_);
@@ -186,86 +210,132 @@ bool FileReplacement::Commit(bool flush, File* held) {
 }
 
 // A file with several names cannot be replaced by renaming without parting them, so the
-// new content is copied over the old one. The old content is saved first and put back
-// if the copy fails; only when even that fails does the saved copy stay behind.
+// new content is copied over the old one. The old content is first saved whole beside
+// it, flushed, and only then named as saved (SaveContent): from that moment on until the
+// new content is complete, the saved copy is what the file must be made of again, by
+// this replacement when the copy fails or by the next one when this process is killed.
 bool FileReplacement::CommitInPlace(bool flush, File* held) {
   std::uint64_t newSize = 0, oldSize = 0;
   if (!output_) output_ = File::Open(temporary_, FileAccess::Read, kShareNone, FileCreation::OpenExisting);
   File opened;
   if (!held) opened = File::Open(target_.path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
   File& file = held ? *held : opened;
-  if (!file || !output_.Size(newSize) || !file.Size(oldSize)) return false;
+  if (!output_ || !file || !output_.Size(newSize) || !file.Size(oldSize)) return false;
   std::wstring savedName;
-  File saved = CreateBeside(target_.path, savedName);
-  if (!saved) return false;
-  if (!CopyContent(file, saved, oldSize)) {
-    KeptError kept;
-    saved.Close();
-    detail::RemoveTemporary(savedName);
-    return false;
-  }
-  // Growing first claims the disk space, so that a full disk stops the copy before it starts.
+  if (!SaveContent(file, oldSize, savedName)) return false;
+  // Growing first claims the disk space, so that a full disk stops the copy before it
+  // starts. The close belongs to the copy: it may report a write that did not happen.
   const bool copied = (newSize <= oldSize || file.SetSize(newSize)) && CopyContent(output_, file, newSize) &&
-                      file.SetSize(newSize) && (!flush || file.Flush());
+                      file.SetSize(newSize) && (!flush || file.Flush()) && file.Close();
   if (!copied) {
     KeptError kept;
-    const bool restored = CopyContent(saved, file, oldSize) && file.SetSize(oldSize);
-    saved.Close();
-    if (restored) detail::RemoveTemporary(savedName);
+    if (!file) file = File::Open(target_.path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
+    // Put back, the saved copy goes; else it stays for the next replacement to put back.
+    File saved = File::Open(savedName, FileAccess::Read, kShareNone, FileCreation::OpenExisting);
+    if (PutBack(saved, file)) {
+      saved.Drop();
+      detail::RemoveTemporary(savedName);
+    }
     return false;
   }
-  saved.Close();
   detail::RemoveTemporary(savedName);
-  output_.Close();
+  output_.Drop();
   detail::RemoveTemporary(temporary_);
   temporary_.clear();
-  return file.Close();
-}
-
-bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t size) {
-  FileReplacement replacement;
-  return replacement.Begin(path) && replacement.Output().Write(bytes, size) && replacement.Commit(true);
+  ReleaseClaim();
+  return true;
 }
 
 namespace {
 
+constexpr std::wstring_view kSavedSuffix = L".saved";
+
 // The process ids in what follows a file's name in the name of a replacement's new file:
-// one or more `.~<process id>-<n>.tmp` parts. Empty when `rest` is anything else.
-std::vector<std::uint32_t> ReplacementOwners(std::wstring_view rest) {
+// one or more `.~<process id>-<n>.tmp` parts; or, for a saved copy, one
+// `.~<process id>-<n>-<file identity>.saved` part, whose identity goes to `savedFrom`.
+// Empty when `rest` is anything else.
+std::vector<std::uint32_t> ReplacementOwners(std::wstring_view rest, std::uint64_t* savedFrom) {
+  const bool saved = savedFrom != nullptr;
   std::vector<std::uint32_t> owners;
-  auto digits = [&rest](std::uint64_t& value) {
-    std::size_t count = 0;
-    value = 0;
-    while (count < rest.size() && rest[count] >= L'0' && rest[count] <= L'9' && count < 10)
-      value = value * 10 + static_cast<std::uint64_t>(rest[count++] - L'0');
-    rest.remove_prefix(count);
-    return count > 0;
-  };
   while (!rest.empty()) {
     std::uint64_t process = 0, serial = 0;
     if (!rest.starts_with(L".~")) return {};
     rest.remove_prefix(2);
-    if (!digits(process) || process > 0xFFFFFFFF || !rest.starts_with(L"-")) return {};
+    if (!TakeNumber(rest, 10, 10, process) || process > 0xFFFFFFFF || !rest.starts_with(L"-")) return {};
     rest.remove_prefix(1);
-    if (!digits(serial) || !rest.starts_with(L".tmp")) return {};
-    rest.remove_prefix(4);
+    if (!TakeNumber(rest, 10, 10, serial)) return {};
     owners.push_back(static_cast<std::uint32_t>(process));
+    if (saved) {
+      if (!rest.starts_with(L"-")) return {};
+      rest.remove_prefix(1);
+      if (!TakeNumber(rest, 16, 16, *savedFrom) || rest != kSavedSuffix) return {};
+      return owners;
+    }
+    if (!rest.starts_with(L".tmp")) return {};
+    rest.remove_prefix(4);
   }
   return owners;
 }
 
 }  // namespace
 
-void RemoveLeftoverReplacements(std::wstring_view path) {
+// The copy is complete and on the disk before it takes its name: a saved copy is never
+// part of the old content.
+bool FileReplacement::SaveContent(File& file, std::uint64_t size, std::wstring& savedName) {
+  // Named after the file it was saved from: it is put back only into that file.
+  std::uint64_t identity = 0;
+  if (!FileIdentity(file, identity)) return false;
+  std::wstring partial;
+  File saved = CreateBeside(target_.path, partial);
+  if (!saved) return false;
+  savedName = partial.substr(0, partial.size() - 4) + L"-" + HexDigits(identity) + std::wstring(kSavedSuffix);
+  if (CopyContent(file, saved, size) && saved.Flush() && saved.Close() &&
+      MoveFileReplacing(partial, savedName))
+    return true;
   KeptError kept;
+  saved.Drop();
+  detail::RemoveTemporary(partial);
+  return false;
+}
+
+bool RemoveLeftoverReplacements(std::wstring_view path, File* held) {
   const std::wstring folder = FolderPart(path);
-  const std::wstring_view name = path.substr(folder.size());
-  if (name.empty()) return;
-  for (const std::wstring& entry : FolderEntriesStartingWith(folder, std::wstring(name) + L".~")) {
-    const std::vector<std::uint32_t> owners = ReplacementOwners(std::wstring_view(entry).substr(name.size()));
-    if (owners.empty() || std::any_of(owners.begin(), owners.end(), ProcessIsRunning)) continue;
-    RemoveFileNoOneHolds(folder + entry);
+  const std::wstring name(path.substr(folder.size()));
+  if (name.empty()) return true;
+  const std::wstring prefix = name + L".~";
+  const std::vector<std::wstring> entries = FolderEntriesStartingWith(folder, prefix);
+  if (entries.empty()) return true;
+  // Saved content first: until it is back, the file is neither its old content nor its new.
+  const CheckedFolder checked(folder);
+  for (const std::wstring& entry : entries) {
+    std::uint64_t savedFrom = 0;
+    const std::vector<std::uint32_t> owner =
+        ReplacementOwners(std::wstring_view(entry).substr(name.size()), &savedFrom);
+    if (owner.empty() || ProcessIsRunning(owner.front())) continue;
+    File opened;
+    if (!held) opened = File::Open(path, FileAccess::ReadWrite, kShareNone, FileCreation::OpenExisting);
+    File& file = held ? *held : opened;
+    if (!file && GetLastError() == kErrorFileNotFound) continue;  // no file left to put it into
+    std::uint64_t identity = 0;
+    if (!file || !FileIdentity(file, identity)) return false;
+    if (identity != savedFrom) continue;  // another file took the name: the content is not its own
+    File saved = checked.OpenPlainFile(entry, FileAccess::Read);
+    if (!saved) {
+      if (GetLastError() == kErrorFileNotFound) continue;  // gone meanwhile, or no file of ours
+      return false;
+    }
+    if (!PutBack(saved, file)) return false;
+    checked.Remove(entry, saved);
   }
+  RemoveLeftovers(folder, prefix, [&name](std::wstring_view entry) {
+    return ReplacementOwners(entry.substr(name.size()), nullptr);
+  });
+  return true;
+}
+
+bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t size) {
+  FileReplacement replacement;
+  return replacement.Begin(path) && replacement.Output().Write(bytes, size) && replacement.Commit(true);
 }
 
 std::wstring FolderPart(std::wstring_view path) {

@@ -65,11 +65,15 @@ class File {
   File& operator=(const File&) = delete;
 
   static File Open(std::wstring_view path, FileAccess access, unsigned share, FileCreation creation);
+  // Takes over a handle (a descriptor on POSIX) that the system opened.
+  static File FromNative(std::intptr_t handle) { return File(handle); }
 
   bool IsOpen() const;
   explicit operator bool() const { return IsOpen(); }
-  // Closing can report a late write error.
+  // Closing can report a late write error; the file is closed either way.
   bool Close();
+  // Closes a file whose last writes no longer matter (cleaning up, or already in place).
+  void Drop() { Release(); }
 
   // False on failure; the size otherwise in `size`.
   bool Size(std::uint64_t& size) const;
@@ -87,6 +91,7 @@ class File {
 
  private:
   explicit File(std::intptr_t handle) : handle_(handle) {}
+  bool Release();  // closes without asking the failure check
   std::intptr_t handle_ = -1;
 };
 
@@ -126,13 +131,14 @@ std::wstring FolderPart(std::wstring_view path);
 // Whether `path` names something that is there and is not a folder.
 bool IsExistingFile(std::wstring_view path);
 bool RemoveFile(std::wstring_view path);
-// Removes a file unless someone holds it open; false (kErrorSharingViolation) when held.
-bool RemoveFileNoOneHolds(std::wstring_view path);
 // The names of the entries of a folder that begin with `prefix` (without case on
 // Windows, whose file system ignores it); none when the folder cannot be read.
 std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, std::wstring_view prefix);
 // Whether a process of this id runs now (of this system: a Windows process under Wine).
 bool ProcessIsRunning(std::uint32_t processId);
+// A number that tells the open file from every other file of the system (its volume and
+// its index there, hashed); false with the last error when the system does not say.
+bool FileIdentity(const File& file, std::uint64_t& identity);
 // Renames `from` to `to`, replacing `to` when it exists; `to` keeps no trace of a failure.
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to);
 
@@ -144,8 +150,10 @@ bool MoveFileReplacing(std::wstring_view from, std::wstring_view to);
 // file the name leads to: through a symbolic link, the file the link points to is
 // replaced and the link stays; a file with more than one hard link gets the new content
 // under all its names (its content is then copied over in place, and the old content put
-// back should that fail). Mode::Name gives the name itself a new file: a symbolic link or
-// a hard link found there is never written through, only that directory entry changes.
+// back should that fail; killed meanwhile, the old content is saved beside it and put back
+// by the next replacement of that name, RemoveLeftoverReplacements). Mode::Name gives the name itself a new
+// file: a symbolic link or a hard link found there is never written through, only that directory entry
+// changes.
 //
 //   FileReplacement r;
 //   if (r.Begin(path) && Write(r.Output()) && r.Commit(true)) ...   // else `path` is as it was
@@ -169,9 +177,11 @@ class FileReplacement {
   bool Inspect(std::wstring_view path, Mode mode = Mode::Content);
   // The inspected file's name, made absolute; in Mode::Content with a link resolved.
   const std::wstring& TargetPath() const { return target_.path; }
-  // Creates the new content's file beside the inspected one, after removing what earlier
-  // replacements of it left behind when their process ended (RemoveLeftoverReplacements).
-  bool Begin();
+  // Creates the new content's file beside the inspected one, after finishing what earlier
+  // replacements of it left behind when their process ended (RemoveLeftoverReplacements,
+  // through `held` when the caller holds the file; false when saved content cannot be put
+  // back).
+  bool Begin(File* held = nullptr);
   // Inspect and Begin.
   bool Begin(std::wstring_view path, Mode mode = Mode::Content);
   // Keeps every other claim of the inspected file out, in this process or another, until
@@ -203,6 +213,9 @@ class FileReplacement {
 
  private:
   bool CommitInPlace(bool flush, File* held);
+  // Copies the first `size` bytes of `file` to a new file beside it, on the disk, named
+  // `savedName` only once complete.
+  bool SaveContent(File& file, std::uint64_t size, std::wstring& savedName);
 
   void ReleaseClaim();
 
@@ -213,11 +226,17 @@ class FileReplacement {
   std::intptr_t claim_ = 0;  // the system's lock object, where the system needs one
 };
 
-// Removes, beside the file `path` names, the new-content files that replacements of that
-// name left when their process ended before Commit: `<file name>.~<process id>-<n>.tmp`,
-// also with further `.~<process id>-<n>.tmp` parts (a replacement of such a file), of
-// which no process named runs any more and which no one holds open. Nothing else.
-void RemoveLeftoverReplacements(std::wstring_view path);
+// Finishes, beside the file `path` names, what replacements of that name left when their
+// process ended before Commit. First the content that a killed in-place replacement
+// saved, `<file name>.~<process id>-<n>-<file identity>.saved`, is put back into the file
+// it was saved from (through `held`, the caller's handle on the file opened without
+// sharing, if it has one) and then removed; false,
+// with the last error, when that cannot be done: the file then holds neither its old
+// content nor its new and must be neither read nor replaced. Then the new-content files
+// `<file name>.~<process id>-<n>.tmp`, also with further `.~<process id>-<n>.tmp` parts (a
+// replacement of such a file), go. Each only when no process named runs any more and it
+// is a plain file there, reached through no link, that no one holds open; nothing else.
+bool RemoveLeftoverReplacements(std::wstring_view path, File* held = nullptr);
 
 // FileReplacement with the given bytes, flushed to the disk.
 bool ReplaceFileContent(std::wstring_view path, const void* bytes, std::size_t size);
@@ -257,6 +276,10 @@ bool MoveIntoPlace(File* held, const std::wstring& from, const std::wstring& to)
 // can be renamed over (0 then stands for a claim that holds).
 bool ClaimFile(const std::wstring& path, std::intptr_t& claim);
 void ReleaseClaim(std::intptr_t claim);
+#ifndef _WIN32
+// The path as the system takes it: UTF-8, slashes for backslashes.
+std::string NativePathOf(std::wstring_view path);
+#endif
 }  // namespace detail
 
 }  // namespace common

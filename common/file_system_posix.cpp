@@ -128,7 +128,7 @@ File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileC
 
 bool File::IsOpen() const { return handle_ >= 0; }
 
-bool File::Close() {
+bool File::Release() {
   if (handle_ < 0) return true;
   const int fd = static_cast<int>(handle_);
   handle_ = -1;
@@ -245,12 +245,6 @@ bool RemoveFile(std::wstring_view path) {
   return true;
 }
 
-bool RemoveFileNoOneHolds(std::wstring_view path) {
-  // Whoever uses the file holds a lock on it (see File::Open); taking one shows there is none.
-  File file = File::Open(path, FileAccess::Read, kShareNone, FileCreation::OpenExisting);
-  return file && RemoveFile(path);
-}
-
 std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, std::wstring_view prefix) {
   std::vector<std::wstring> names;
   const std::string native = folder.empty() ? std::string(".") : NativePath(folder);
@@ -268,6 +262,13 @@ std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, st
 bool ProcessIsRunning(std::uint32_t processId) {
   if (processId == 0 || processId > static_cast<std::uint32_t>(INT_MAX)) return false;
   return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+bool FileIdentity(const File& file, std::uint64_t& identity) {
+  struct stat st {};
+  if (::fstat(static_cast<int>(file.NativeHandle()), &st) != 0) return FailWithErrno();
+  identity = static_cast<std::uint64_t>(st.st_dev) * 1099511628211ull ^ static_cast<std::uint64_t>(st.st_ino);
+  return true;
 }
 
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
@@ -325,7 +326,7 @@ bool RemoveTemporary(const std::wstring& path) { return RemoveFile(path); }
 // is in place.
 bool MoveIntoPlace(File* held, const std::wstring& from, const std::wstring& to) {
   if (!MoveFileReplacing(from, to)) return false;
-  if (held) held->Close();
+  if (held) held->Drop();
   return true;
 }
 
@@ -336,6 +337,8 @@ bool ClaimFile(const std::wstring&, std::intptr_t& claim) {
 }
 
 void ReleaseClaim(std::intptr_t) {}
+
+std::string NativePathOf(std::wstring_view path) { return NativePath(path); }
 
 }  // namespace detail
 

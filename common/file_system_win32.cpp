@@ -72,7 +72,7 @@ File File::Open(std::wstring_view path, FileAccess access, unsigned share, FileC
 
 bool File::IsOpen() const { return AsHandle(handle_) != INVALID_HANDLE_VALUE; }
 
-bool File::Close() {
+bool File::Release() {
   if (!IsOpen()) return true;
   HANDLE h = AsHandle(handle_);
   handle_ = -1;
@@ -185,11 +185,6 @@ bool IsExistingFile(std::wstring_view path) {
 
 bool RemoveFile(std::wstring_view path) { return DeleteFileW(Terminated(path).c_str()) != 0; }
 
-bool RemoveFileNoOneHolds(std::wstring_view path) {
-  // Deleting needs every holder to share deletion, which no user of these files does.
-  return DeleteFileW(Terminated(path).c_str()) != 0;
-}
-
 std::vector<std::wstring> FolderEntriesStartingWith(std::wstring_view folder, std::wstring_view prefix) {
   std::vector<std::wstring> names;
   WIN32_FIND_DATAW found{};
@@ -216,6 +211,14 @@ bool ProcessIsRunning(std::uint32_t processId) {
   const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
   CloseHandle(process);
   return running;
+}
+
+bool FileIdentity(const File& file, std::uint64_t& identity) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(AsHandle(file.NativeHandle()), &info)) return false;
+  const std::uint64_t index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+  identity = std::uint64_t{info.dwVolumeSerialNumber} * 1099511628211ull ^ index;
+  return true;
 }
 
 bool MoveFileReplacing(std::wstring_view from, std::wstring_view to) {
@@ -290,7 +293,7 @@ bool RemoveTemporary(const std::wstring& path) {
 
 bool MoveIntoPlace(File* held, const std::wstring& from, const std::wstring& to) {
   InspectionTurn turn;
-  if (held) held->Close();
+  if (held) held->Drop();
   return MoveFileReplacing(from, to);
 }
 

@@ -13,9 +13,6 @@
 namespace resupdate {
 namespace {
 
-using pe::Get16;
-using pe::Get32;
-
 // Where the image takes `size` bytes at `address` from: a section's raw data (at
 // `offset` in the file), the zeros behind a section's raw data, or nowhere.
 struct ImagePlace {
@@ -23,18 +20,18 @@ struct ImagePlace {
   std::uint64_t offset = 0;
 };
 
-ImagePlace LocateInImage(const std::uint8_t* file, std::uint64_t fileSize, std::uint32_t ntHeaders,
-                         std::uint32_t address, std::uint32_t size) {
-  const std::uint8_t* nt = file + ntHeaders;
-  const std::uint32_t sections = Get16(nt + pe::kNumberOfSections);
-  const std::uint32_t alignment = Get32(nt + pe::kSectionAlignment);
+ImagePlace LocateInImage(const pe::ByteRange& file, std::uint32_t ntHeaders, std::uint32_t address,
+                         std::uint32_t size) {
+  const std::uint64_t nt = ntHeaders;
+  const std::uint32_t sections = file.Get16(nt + pe::kNumberOfSections);
+  const std::uint32_t alignment = file.Get32(nt + pe::kSectionAlignment);
   for (std::uint32_t j = 0; j < sections; ++j) {
     const SectionInfo s = ReadSectionInfo(file, ntHeaders, j);
     if (address < s.VirtualAddress) continue;
     const std::uint64_t inSection = address - s.VirtualAddress;
     if (inSection + size > VirtualExtent(s, alignment)) continue;
     if (s.PointerToRawData != 0 && inSection + size <= s.SizeOfRawData &&
-        s.PointerToRawData + inSection + size <= fileSize)
+        s.PointerToRawData + inSection + size <= file.size())
       return {ImagePlace::kRawData, s.PointerToRawData + inSection};
     if (s.PointerToRawData == 0 || inSection >= s.SizeOfRawData) return {ImagePlace::kZeroFill, 0};
     return {};
@@ -44,35 +41,35 @@ ImagePlace LocateInImage(const std::uint8_t* file, std::uint64_t fileSize, std::
 
 // The base relocations list every absolute address that the module's bytes hold. None
 // may lie in a page that is rewritten or moved, and none may lead into what moves.
-bool RelocationsLeaveMovedSectionsAlone(const std::uint8_t* file, std::uint64_t fileSize,
-                                        std::uint32_t ntHeaders, std::uint32_t resourceAddress,
-                                        std::uint32_t movedFrom, std::uint64_t movedTo) {
-  const std::uint8_t* nt = file + ntHeaders;
-  if (DataDirectoryCount(nt) <= pe::kBaseRelocationDirectory) return true;
-  const std::uint8_t* directory = nt + pe::kDataDirectory + 8 * pe::kBaseRelocationDirectory;
-  const std::uint32_t size = Get32(directory + 4);
+bool RelocationsLeaveMovedSectionsAlone(const pe::ByteRange& file, std::uint32_t ntHeaders,
+                                        std::uint32_t resourceAddress, std::uint32_t movedFrom,
+                                        std::uint64_t movedTo) {
+  const std::uint64_t nt = ntHeaders;
+  if (DataDirectoryCount(file, ntHeaders) <= pe::kBaseRelocationDirectory) return true;
+  const std::uint64_t directory = nt + pe::kDataDirectory + 8 * pe::kBaseRelocationDirectory;
+  const std::uint32_t size = file.Get32(directory + 4);
   if (size == 0) return true;
-  const ImagePlace at = LocateInImage(file, fileSize, ntHeaders, Get32(directory), size);
+  const ImagePlace at = LocateInImage(file, ntHeaders, file.Get32(directory), size);
   if (at.kind != ImagePlace::kRawData) return false;
-  const std::uint8_t* blocks = file + at.offset;
-  const std::uint32_t imageBase = Get32(nt + pe::kImageBase);
+  const std::uint64_t blocks = at.offset;
+  const std::uint32_t imageBase = file.Get32(nt + pe::kImageBase);
   for (std::uint32_t block = 0; block + pe::kRelocationBlockHeaderSize <= size;) {
-    const std::uint32_t page = Get32(blocks + block);
-    const std::uint32_t blockSize = Get32(blocks + block + 4);
+    const std::uint32_t page = file.Get32(blocks + block);
+    const std::uint32_t blockSize = file.Get32(blocks + block + 4);
     if (blockSize < pe::kRelocationBlockHeaderSize || blockSize % 2 != 0 || blockSize > size - block)
       return false;
     for (std::uint32_t e = block + pe::kRelocationBlockHeaderSize; e < block + blockSize; e += 2) {
-      const std::uint32_t entry = Get16(blocks + e);
+      const std::uint32_t entry = file.Get16(blocks + e);
       const std::uint32_t type = entry >> 12;
       if (type == pe::kRelocationAbsolute) continue;
       // Other kinds hold part of an address, which cannot be told apart from other bytes.
       if (type != pe::kRelocationHighLow) return false;
       const std::uint64_t place = std::uint64_t{page} + (entry & 0xFFF);
       if (place + 4 > resourceAddress) return false;
-      const ImagePlace held = LocateInImage(file, fileSize, ntHeaders, static_cast<std::uint32_t>(place), 4);
+      const ImagePlace held = LocateInImage(file, ntHeaders, static_cast<std::uint32_t>(place), 4);
       if (held.kind == ImagePlace::kZeroFill) continue;  // no address there until the program writes one
       if (held.kind == ImagePlace::kNowhere) return false;
-      const std::uint32_t target = Get32(file + held.offset) - imageBase;
+      const std::uint32_t target = file.Get32(held.offset) - imageBase;
       if (target >= movedFrom && target <= movedTo) return false;
     }
     block += blockSize;
@@ -84,37 +81,37 @@ bool RelocationsLeaveMovedSectionsAlone(const std::uint8_t* file, std::uint64_t 
 // and may be dropped once loaded (the base relocations, debug data), only the base
 // relocations and the debug directory among the data directories lie there, the entry
 // point does not, and no relocated address leads there.
-bool SectionsBehindMayMove(const std::uint8_t* file, std::uint64_t fileSize, std::uint32_t ntHeaders,
-                           std::uint32_t resourceAddress, std::uint32_t movedFrom, std::uint64_t movedTo) {
-  const std::uint8_t* nt = file + ntHeaders;
-  const std::uint32_t sections = Get16(nt + pe::kNumberOfSections);
+bool SectionsBehindMayMove(const pe::ByteRange& file, std::uint32_t ntHeaders, std::uint32_t resourceAddress,
+                           std::uint32_t movedFrom, std::uint64_t movedTo) {
+  const std::uint64_t nt = ntHeaders;
+  const std::uint32_t sections = file.Get16(nt + pe::kNumberOfSections);
   for (std::uint32_t j = 0; j < sections; ++j) {
-    const std::uint8_t* header = file + SectionHeaderOffset(ntHeaders, j);
-    if (Get32(header + pe::kVirtualAddress) < movedFrom) continue;
-    const std::uint32_t characteristics = Get32(header + pe::kCharacteristics);
+    const std::uint64_t header = SectionHeaderOffset(ntHeaders, j);
+    if (file.Get32(header + pe::kVirtualAddress) < movedFrom) continue;
+    const std::uint32_t characteristics = file.Get32(header + pe::kCharacteristics);
     if ((characteristics & (pe::kSectionCode | pe::kSectionExecute | pe::kSectionWrite)) != 0 ||
         (characteristics & pe::kSectionDiscardable) == 0)
       return false;
   }
-  const std::uint8_t* directories = nt + pe::kDataDirectory;
-  for (int i = 0; i < DataDirectoryCount(nt); ++i) {
+  const std::uint64_t directories = nt + pe::kDataDirectory;
+  for (int i = 0; i < DataDirectoryCount(file, ntHeaders); ++i) {
     if (i == pe::kResourceDirectory || i == pe::kCertificateDirectory || i == pe::kBaseRelocationDirectory ||
         i == pe::kDebugDirectory)
       continue;
-    if (Get32(directories + 8 * i) >= movedFrom) return false;
+    if (file.Get32(directories + 8 * i) >= movedFrom) return false;
   }
-  if (Get32(nt + pe::kAddressOfEntryPoint) >= movedFrom) return false;
-  return RelocationsLeaveMovedSectionsAlone(file, fileSize, ntHeaders, resourceAddress, movedFrom, movedTo);
+  if (file.Get32(nt + pe::kAddressOfEntryPoint) >= movedFrom) return false;
+  return RelocationsLeaveMovedSectionsAlone(file, ntHeaders, resourceAddress, movedFrom, movedTo);
 }
 
 }  // namespace
 
-std::uint32_t PlanAddressLayout(const std::uint8_t* file, std::uint64_t fileSize, std::uint32_t ntHeaders,
+std::uint32_t PlanAddressLayout(const pe::ByteRange& file, std::uint32_t ntHeaders,
                                 std::uint32_t resourceIndex, std::uint64_t newSize, AddressLayout& layout) {
-  const std::uint8_t* nt = file + ntHeaders;
-  const std::uint32_t sections = Get16(nt + pe::kNumberOfSections);
-  const std::uint32_t alignment = Get32(nt + pe::kSectionAlignment);
-  const std::uint64_t sizeOfImage = Get32(nt + pe::kSizeOfImage);
+  const std::uint64_t nt = ntHeaders;
+  const std::uint32_t sections = file.Get16(nt + pe::kNumberOfSections);
+  const std::uint32_t alignment = file.Get32(nt + pe::kSectionAlignment);
+  const std::uint64_t sizeOfImage = file.Get32(nt + pe::kSizeOfImage);
   const SectionInfo s = ReadSectionInfo(file, ntHeaders, resourceIndex);
   const std::uint64_t newEnd = s.VirtualAddress + AlignUp64(newSize, alignment);
   std::optional<std::uint32_t> next;
@@ -137,7 +134,7 @@ std::uint32_t PlanAddressLayout(const std::uint8_t* file, std::uint64_t fileSize
   } else {
     layout.movedFrom = *next;
     layout.shift = static_cast<std::int64_t>(AlignUp64(newEnd - *next, alignment));
-    if (!SectionsBehindMayMove(file, fileSize, ntHeaders, s.VirtualAddress, *next, sizeOfImage))
+    if (!SectionsBehindMayMove(file, ntHeaders, s.VirtualAddress, *next, sizeOfImage))
       return common::kErrorBadExeFormat;
     newSizeOfImage = sizeOfImage + static_cast<std::uint64_t>(layout.shift);
   }

@@ -10,9 +10,6 @@
 namespace resupdate {
 namespace {
 
-using pe::Get16;
-using pe::Get32;
-
 constexpr std::uint32_t kIconDirHeaderSize = 6;
 constexpr std::uint32_t kIconFileEntrySize = 16;
 constexpr std::uint32_t kGroupEntrySize = 14;
@@ -45,9 +42,10 @@ std::vector<std::uint16_t> GroupIconIds(const std::vector<std::uint8_t>& directo
   std::vector<std::uint16_t> ids;
   if (directory.size() < kIconDirHeaderSize) return ids;
   const std::size_t fits = (directory.size() - kIconDirHeaderSize) / kGroupEntrySize;
-  const std::size_t count = std::min<std::size_t>(Get16(directory.data() + 4), fits);
+  const pe::ByteRange bytes(directory);
+  const std::size_t count = std::min<std::size_t>(bytes.Get16(4), fits);
   for (std::size_t i = 0; i < count; ++i)
-    ids.push_back(Get16(directory.data() + kIconDirHeaderSize + kGroupEntrySize * i + kGroupEntryIdOffset));
+    ids.push_back(bytes.Get16(kIconDirHeaderSize + kGroupEntrySize * i + kGroupEntryIdOffset));
   return ids;
 }
 
@@ -150,14 +148,13 @@ ResBool DeleteGroupAndImages(TResUpdateHandle* h, TIconIds& iconIds, const wchar
 
 // The icon file's header, entries and image ranges lie inside it.
 bool IsWellFormedIconFile(std::span<const std::uint8_t> file) {
+  const pe::ByteRange bytes(file);
   if (file.size() < kIconDirHeaderSize) return false;
-  const std::uint32_t count = Get16(file.data() + 4);
+  const std::uint32_t count = bytes.Get16(4);
   if (kIconDirHeaderSize + std::uint64_t{kIconFileEntrySize} * count > file.size()) return false;
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* entry = file.data() + kIconDirHeaderSize + kIconFileEntrySize * i;
-    const std::uint64_t size = Get32(entry + 8);
-    const std::uint64_t offset = Get32(entry + 12);
-    if (offset + size > file.size()) return false;
+    const std::uint64_t entry = kIconDirHeaderSize + kIconFileEntrySize * i;
+    if (!bytes.Holds(bytes.Get32(entry + 12), bytes.Get32(entry + 8))) return false;
   }
   return true;
 }
@@ -184,13 +181,14 @@ std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::ui
   if (hadGroup && DeleteGroupAndImages(h, iconIds, resName, language, oldIds) != kResTrue)
     return LastErrorCode();
 
-  const std::uint32_t count = Get16(file.data() + 4);
+  const pe::ByteRange bytes(file);
+  const std::uint32_t count = bytes.Get16(4);
   std::vector<std::uint8_t> group(kIconDirHeaderSize + std::size_t{kGroupEntrySize} * count);
-  std::copy_n(file.data(), kIconDirHeaderSize, group.data());
+  std::copy_n(bytes.At(0, kIconDirHeaderSize), kIconDirHeaderSize, group.data());
   for (std::uint32_t i = 0; i < count; ++i) {
-    const std::uint8_t* entry = file.data() + kIconDirHeaderSize + kIconFileEntrySize * i;
+    const std::uint64_t entry = kIconDirHeaderSize + kIconFileEntrySize * i;
     std::uint8_t* groupEntry = group.data() + kIconDirHeaderSize + kGroupEntrySize * i;
-    std::copy_n(entry, kGroupEntryIdOffset, groupEntry);
+    std::copy_n(bytes.At(entry, kGroupEntryIdOffset), kGroupEntryIdOffset, groupEntry);
     // An old id is used again unless an image of this language still holds it: one that
     // was not removed, or one this group already took (an old directory may list an id
     // twice).
@@ -200,7 +198,8 @@ std::int32_t StoreIconGroup(TResUpdateHandle* h, const wchar_t* resName, std::ui
     if (id == 0) return ErrorCode(common::kErrorNoMoreItems);
     pe::Put16(groupEntry + kGroupEntryIdOffset, id);
     const ResBool stored = UpdateResourceEntry(h, ResourceIdArg(kRtIcon), ResourceIdArg(id), language,
-                                               file.data() + Get32(entry + 12), Get32(entry + 8));
+                                               bytes.At(bytes.Get32(entry + 12), bytes.Get32(entry + 8)),
+                                               bytes.Get32(entry + 8));
     iconIds.Changed(id);
     if (stored != kResTrue) return LastErrorCode();
   }

@@ -3,14 +3,47 @@
 // access to them inside a byte buffer (no structure is overlaid on file bytes).
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 namespace resupdate::pe {
 
-inline std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-inline std::uint32_t Get32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+// A read that would leave the bytes it was asked of.
+struct OutsideTheBytes {};
+
+// Bytes of a module (or of a resource) that are read only inside their bounds: every
+// layout is checked before it is read, and a check that was missed throws
+// OutsideTheBytes, which the public calls report as a module they cannot update
+// (kErrorBadExeFormat), instead of reading beyond.
+class ByteRange {
+ public:
+  ByteRange(const std::uint8_t* data, std::uint64_t size) : data_(data), size_(size) {}
+  explicit ByteRange(std::span<const std::uint8_t> bytes) : data_(bytes.data()), size_(bytes.size()) {}
+
+  std::uint64_t size() const { return size_; }
+  bool Holds(std::uint64_t offset, std::uint64_t length) const {
+    return offset <= size_ && length <= size_ - offset;
+  }
+  // The `length` bytes at `offset`.
+  const std::uint8_t* At(std::uint64_t offset, std::uint64_t length) const {
+    if (!Holds(offset, length)) throw OutsideTheBytes();
+    return data_ + offset;
+  }
+  ByteRange Part(std::uint64_t offset, std::uint64_t length) const { return {At(offset, length), length}; }
+  std::uint16_t Get16(std::uint64_t offset) const {
+    const std::uint8_t* p = At(offset, 2);
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  }
+  std::uint32_t Get32(std::uint64_t offset) const {
+    const std::uint8_t* p = At(offset, 4);
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::uint64_t size_;
+};
+
 inline void Put16(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);

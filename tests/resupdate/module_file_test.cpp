@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "builder/resupdate/res_update.h"
@@ -278,6 +279,104 @@ TEST_F(ModuleFileTest, TheNextUpdateRemovesWhatAKilledUpdateLeft) {
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   for (const fs::path& other : others) EXPECT_TRUE(fs::exists(other)) << other;
   EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/5/1049", data}}));
+}
+
+// A module with two names is updated in place. Killed at each file operation of its End
+// in turn, the update leaves the old module, the new one, or beside it a saved copy of
+// the old one, which the next update puts back before it reads the module. That update
+// then writes the old module or the new one with its own change, under both names, and
+// nothing stays behind.
+TEST_F(ModuleFileTest, AKilledInPlaceUpdateIsPutBackBeforeTheModuleIsReadAgain) {
+  const fs::path first = Put("first.dll", TemplateModule()), second = Folder() / "second.dll";
+  fs::create_hard_link(first, second);
+  const Bytes one = Pattern(100, 1), nine = Pattern(90, 9);
+  Rewrite(first, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, one.data(), 100); });
+  const Bytes old = ReadBytes(first);
+  Bytes added(3 << 20);  // what the helper adds
+  for (std::size_t i = 0; i < added.size(); ++i) added[i] = static_cast<std::uint8_t>(2 * 31 + i);
+  const ResourceList oldList = {{"10/1/1049", one}}, newList = {{"10/1/1049", one}, {"10/2/1049", added}};
+  auto withNine = [&](ResourceList list) {
+    list.push_back({"10/9/1049", nine});
+    return list;
+  };
+  auto savedCopies = [&] {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(Folder()))
+      if (entry.path().extension() == ".saved") found.push_back(entry.path());
+    return found;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int moment = 0, killedWhileSaved = 0;
+  for (;; ++moment) {
+    SCOPED_TRACE("killed at operation " + std::to_string(moment));
+    WriteBytes(first, old);
+    HelperProcess update({"killat", Narrow(first), std::to_string(moment)});
+    const int exitCode = update.Wait(60000);
+    ASSERT_TRUE(exitCode == 0 || exitCode > 3) << "exit code " << exitCode;
+    const std::vector<fs::path> saved = savedCopies();
+    ASSERT_LE(saved.size(), 1u);
+    const ResourceList found = ListResources(ReadBytes(first));
+    if (!saved.empty()) {
+      ++killedWhileSaved;
+      EXPECT_EQ(ReadBytes(saved.front()), old);
+    } else {
+      EXPECT_TRUE(found == oldList || found == newList)
+          << "the module is neither the old one nor the new one";
+    }
+    Rewrite(first,
+            [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(9), 1049, nine.data(), 90); });
+    const ResourceList after = ListResources(ReadBytes(first));
+    EXPECT_TRUE(after == withNine(oldList) || after == withNine(newList))
+        << "the next update lost the module";
+    EXPECT_EQ(ReadBytes(second), ReadBytes(first));
+    EXPECT_EQ(savedCopies(), std::vector<fs::path>{});
+    EXPECT_EQ(LeftoverTempFiles(), std::vector<std::string>{});
+    if (exitCode == 0 || HasFailure()) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "End never finished";
+  }
+  EXPECT_GT(killedWhileSaved, 4) << "no kill fell into the copy over the module";
+}
+
+// Saved content goes back only into the file it was saved from: once another file has
+// taken the name, that file stays as it is, and the saved copy stays for the file it
+// belongs to (under its other names).
+TEST_F(ModuleFileTest, SavedContentGoesBackOnlyIntoTheFileItWasSavedFrom) {
+  const fs::path module = Put("t.dll", TemplateModule()), other = Folder() / "other.dll";
+  fs::create_hard_link(module, other);
+  const Bytes one = Pattern(100, 1), nine = Pattern(90, 9);
+  Rewrite(module, [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, one.data(), 100); });
+  const Bytes saved = ReadBytes(module);
+  auto identityOf = [](const fs::path& path) {
+    common::File file =
+        common::File::Open(W(path), common::FileAccess::Read, common::kShareRead | common::kShareWrite,
+                           common::FileCreation::OpenExisting);
+    std::uint64_t identity = 0;
+    EXPECT_TRUE(common::FileIdentity(file, identity));
+    return identity;
+  };
+  std::ostringstream hex;
+  hex << std::hex << identityOf(module);
+  const fs::path savedCopy =
+      Folder() / ("t.dll.~" + std::to_string(EndedProcessId()) + "-3-" + hex.str() + ".saved");
+  const auto addNine = [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), Id(9), 1049, nine.data(), 90);
+  };
+
+  // Another module renamed over the name: it keeps its own content.
+  WriteBytes(savedCopy, saved);
+  WriteBytes(Folder() / "new.dll", TemplateModule());
+  fs::rename(Folder() / "new.dll", module);
+  Rewrite(module, addNine);
+  EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/9/1049", nine}}));
+  EXPECT_TRUE(fs::exists(savedCopy));
+
+  // Through the name of the file it was saved from, the saved content goes back first.
+  WriteBytes(other, Pattern(saved.size(), 7));  // half copied over, as a killed update leaves it
+  const fs::path name = Folder() / ("other.dll" + savedCopy.filename().string().substr(5));
+  fs::rename(savedCopy, name);
+  Rewrite(other, addNine);
+  EXPECT_EQ(ListResources(ReadBytes(other)), (ResourceList{{"10/1/1049", one}, {"10/9/1049", nine}}));
+  EXPECT_FALSE(fs::exists(name));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "builder/resupdate/res_update.h"
 #include "common/file_system.h"
+#include "common/text_codec.h"
 #include "common/text_file.h"
 #include "tests/common/file_failures.h"
 #include "tests/resupdate/test_support.h"
@@ -299,6 +300,37 @@ TEST_F(ReplacementTest, LeftoversOfEndedReplacementsAreRemovedAndNothingElse) {
   EXPECT_EQ(present(removed), std::vector<std::string>{});
   EXPECT_EQ(present(kept), kept);
   EXPECT_FALSE(fs::exists(held));
+}
+
+// A link named like a leftover of an ended process, beside a module or in the temporary
+// folder, is no leftover: the sweeps of an update leave it alone, and what it leads to.
+TEST_F(ReplacementTest, ALinkNamedLikeALeftoverStaysAndSoDoesWhatItLeadsTo) {
+  const std::uint32_t ended = EndedProcessId();
+  const fs::path module = Put("t.dll", TemplateModule());
+  fs::create_directories(Folder() / "outside");
+  const fs::path outside = Put("outside/icq.rc", {7, 7, 7});
+  const std::vector<fs::path> links = {
+      Folder() / ("t.dll.~" + std::to_string(ended) + "-1.tmp"),
+      TempDir() / common::WideToUtf8(TempFileNameFor(L"", ended, 0xABC)),
+  };
+  for (const fs::path& link : links)
+    if (!MakeSymbolicLink(outside, link)) GTEST_SKIP() << "this system makes no symbolic links here";
+#ifndef _WIN32
+  const fs::path relative = Folder() / ("t.dll.~" + std::to_string(ended) + "-2.tmp");
+  fs::create_symlink("outside/icq.rc", relative);
+#endif
+  const Bytes data = Pattern(50000, 4);  // in a spill file: its folder is swept too
+  Rewrite(module,
+          [&](TResUpdateHandle* h) { UpdateResourceEntry(h, Id(10), Id(1), 1049, data.data(), 50000); });
+  EXPECT_EQ(ReadBytes(outside), (Bytes{7, 7, 7}));
+  for (const fs::path& link : links) {
+    EXPECT_TRUE(fs::exists(link)) << link;
+    RemoveSymbolicLink(link);
+  }
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_symlink(relative));
+#endif
+  EXPECT_EQ(ListResources(ReadBytes(module)), (ResourceList{{"10/1/1049", data}}));
 }
 
 // Every file operation fails in turn while a hard-linked module is updated: the old

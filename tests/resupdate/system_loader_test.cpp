@@ -146,8 +146,9 @@ TEST_F(SystemLoaderTest, WrittenModulesGiveTheirResourcesBackToTheLoader) {
 }
 
 // The loader finds names by binary search; every name the updater writes must be found,
-// including those that a locale's collation would put elsewhere ("_" among letters) and
-// small letters that the loader's upper case leaves as they are.
+// including those that a locale's collation would put elsewhere ("_" among letters),
+// small letters that the loader's upper case leaves as they are, names given in small
+// letters beside others, and "#" with digits, which the loader reads as an id.
 TEST_F(SystemLoaderTest, TheLoaderFindsEveryName) {
   const std::vector<std::vector<std::wstring>> nameSets = {
       {L"A", L"B", L"C", L"DA", L"DB", L"DC", L"D_X", L"D_A"},
@@ -157,6 +158,9 @@ TEST_F(SystemLoaderTest, TheLoaderFindsEveryName) {
       {L"ΑΣ", L"ΣΑ", L"ςΑ", L"ΩΑ", L"Β", L"ΣΩ"},
       {L"µ1", L"A", L"Z", L"Ä", L"Μ", L"Ω"},
       {L"ſA", L"R", L"S", L"SA", L"T", L"Ž"},
+      {L"logo", L"MENU"},
+      {L"Logo", L"menu", L"b_1", L"Ba", L"ıd", L"σΒ", L"z"},
+      {L"#123", L"#7", L"A"},
   };
   for (const auto& names : nameSets) {
     const fs::path path = Put("names.dll", TemplateModule());
@@ -173,6 +177,7 @@ TEST_F(SystemLoaderTest, TheLoaderFindsEveryName) {
     for (std::size_t i = 0; i < names.size(); ++i)
       expected.push_back({RT_RCDATA, names[i].c_str(), 1049, Pattern(10 + i, static_cast<std::uint32_t>(i))});
     ExpectResources(module, expected);
+    if (names.front() == L"#123") ExpectResources(module, {{RT_RCDATA, Id(123), 1049, Pattern(10, 0)}});
     FreeLibrary(module);
   }
   const fs::path path = Put("types.dll", TemplateModule());

@@ -362,7 +362,7 @@ TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
     UpdateResourceEntry(h, Id(10), Id(5), 1049, one.data(), 1);
     UpdateResourceEntry(h, Id(10), L"A", 1049, two.data(), 2);
     UpdateResourceEntry(h, Id(10), Id(3), 1049, one.data(), 1);
-    UpdateResourceEntry(h, Id(10), L"a", 1049, three.data(), 3);  // equal but for case: goes first
+    UpdateResourceEntry(h, Id(10), L"a", 1049, three.data(), 3);  // equal but for case: the same name
     UpdateResourceEntry(h, Id(10), Id(3), 1033, one.data(), 1);
     UpdateResourceEntry(h, Id(0xFFFF), Id(1), 0, one.data(), 1);
     UpdateResourceEntry(h, L"PNG", Id(1), 0, one.data(), 1);
@@ -371,22 +371,23 @@ TEST_F(TreeTest, NamedEntriesComeFirstInNameOrderThenIdsAscending) {
     EXPECT_EQ(GetResourceEntry(h, Id(10), L"a", 1049, &buffer, &size), kResTrue);
     EXPECT_EQ(size, 3u);
     EXPECT_EQ(GetResourceEntry(h, Id(10), L"A", 1049, &buffer, &size), kResTrue);
-    EXPECT_EQ(size, 2u);
-    EXPECT_EQ(GetResourceEntry(h, Id(10), L"B", 1049, &buffer, &size), kResFalse);
+    EXPECT_EQ(size, 3u);
+    EXPECT_EQ(GetResourceEntry(h, Id(10), L"B", 1049, &buffer, &size), kResTrue);
+    EXPECT_EQ(size, 1u);
     // An empty name is no name: it must not reach a numeric entry.
     EXPECT_EQ(UpdateResourceEntry(h, Id(10), L"", 1049, two.data(), 2), kResFalse);
     EXPECT_EQ(GetResourceEntry(h, Id(10), L"", 1049, &buffer, &size), kResFalse);
   });
   EXPECT_EQ(ResourceKeys(ReadBytes(path)),
-            (std::vector<std::string>{"PNG/1/0", "10/a/1049", "10/A/1049", "10/b/1049", "10/3/1033",
-                                      "10/3/1049", "10/5/1049", "65535/1/0"}));
+            (std::vector<std::string>{"PNG/1/0", "10/A/1049", "10/B/1049", "10/3/1033", "10/3/1049",
+                                      "10/5/1049", "65535/1/0"}));
 }
 
-// Named entries stand in the order in which the system's loader searches them: by code
-// unit of the upper-cased name, so "_" (0x5F) comes after the capitals, whatever a
-// locale's collation says. The upper case is the loader's own: the small letters it
-// leaves as they are (dotless i, final sigma, micro sign, long s) sort by their own code
-// unit, not as the capital other tables give them. Every build writes the same order.
+// Names are stored as the system's loader upper-cases them and stand in the order in
+// which it searches them: by code unit, so "_" (0x5F) comes after the capitals, whatever
+// a locale's collation says. The upper case is the loader's own: the small letters it
+// leaves as they are (dotless i, final sigma, micro sign, long s) stay and sort by their
+// own code unit, not as the capital other tables give them. Every build writes the same.
 TEST_F(TreeTest, NamesAreOrderedAsTheLoaderSearchesThem) {
   struct Case {
     std::vector<std::wstring> added;
@@ -395,13 +396,13 @@ TEST_F(TreeTest, NamesAreOrderedAsTheLoaderSearchesThem) {
       {{L"A", L"B", L"C", L"DA", L"DB", L"DC", L"D_X", L"D_A"},
        {"A", "B", "C", "DA", "DB", "DC", "D_A", "D_X"}},
       {{L"B_1", L"BA", L"BB", L"BC", L"BD", L"BE", L"BF"}, {"BA", "BB", "BC", "BD", "BE", "BF", "B_1"}},
-      {{L"b_1", L"Ba", L"BB", L"bc"}, {"Ba", "BB", "bc", "b_1"}},
+      {{L"b_1", L"Ba", L"BB", L"bc"}, {"BA", "BB", "BC", "B_1"}},
       {{L"ZETA", L"Z", L"Z1", L"Z~", L"ZZ"}, {"Z", "Z1", "ZETA", "ZZ", "Z~"}},
       {{L"ıD", L"IA", L"ID", L"IZ", L"J"}, {"IA", "ID", "IZ", "J", "ıD"}},
-      {{L"ςΑ", L"ΣΑ", L"ΩΑ", L"ΑΣ", L"σΒ"}, {"ΑΣ", "ΣΑ", "σΒ", "ΩΑ", "ςΑ"}},
+      {{L"ςΑ", L"ΣΑ", L"ΩΑ", L"ΑΣ", L"σΒ"}, {"ΑΣ", "ΣΑ", "ΣΒ", "ΩΑ", "ςΑ"}},
       {{L"µ1", L"Ä", L"Μ", L"Z"}, {"Z", "µ1", "Ä", "Μ"}},
       {{L"ſA", L"S", L"SA", L"T", L"Ž"}, {"S", "SA", "T", "Ž", "ſA"}},
-      {{L"Ɛ", L"əA", L"ƏB"}, {"əA", "ƏB", "Ɛ"}},
+      {{L"Ɛ", L"əA", L"ƏB"}, {"ƏA", "ƏB", "Ɛ"}},
   };
   for (const Case& c : cases) {
     const fs::path path = Put("t.dll", TemplateModule());
@@ -421,6 +422,39 @@ TEST_F(TreeTest, NamesAreOrderedAsTheLoaderSearchesThem) {
   });
   EXPECT_EQ(ResourceKeys(ReadBytes(path)),
             (std::vector<std::string>{"TEXTFILE/1/0", "WINEX/1/0", "WINE_REGISTRY/1/0"}));
+}
+
+// A type or name given as "#" and decimal digits is that id, as the system's updater and
+// loader read it; anything else is a name.
+TEST_F(TreeTest, HashAndDigitsGiveAnId) {
+  const Bytes one = {1};
+  const struct {
+    const wchar_t* type;
+    const wchar_t* name;
+    std::string key;
+  } cases[] = {
+      {Id(10), L"#123", "10/123/0"},      {Id(10), L"#0", "10/0/0"},
+      {Id(10), L"#065535", "10/65535/0"}, {Id(10), L"#65535", "10/65535/0"},
+      {Id(10), L"#65536", "10/#65536/0"}, {Id(10), L"#12a", "10/#12A/0"},
+      {Id(10), L"#", "10/#/0"},           {Id(10), L"# 1", "10/# 1/0"},
+      {L"#14", Id(3), "14/3/0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const fs::path path = Put("t.dll", TemplateModule());
+    Rewrite(path, [&](TResUpdateHandle* h) {
+      EXPECT_EQ(UpdateResourceEntry(h, c.type, c.name, 0, one.data(), 1), kResTrue);
+      EXPECT_EQ(GetResourceEntry(h, c.type, c.name, 0, nullptr, nullptr), kResTrue);
+    });
+    EXPECT_EQ(ResourceKeys(ReadBytes(path)), std::vector<std::string>{c.key});
+  }
+  const fs::path path = Put("t.dll", TemplateModule());
+  Rewrite(path, [&](TResUpdateHandle* h) {
+    UpdateResourceEntry(h, Id(10), Id(123), 0, one.data(), 1);
+    EXPECT_EQ(GetResourceEntry(h, Id(10), L"#123", 0, nullptr, nullptr), kResTrue);
+    EXPECT_EQ(UpdateResourceEntry(h, Id(10), L"#123", 0, nullptr, 0), kResTrue);
+  });
+  EXPECT_EQ(ResourceKeys(ReadBytes(path)), std::vector<std::string>{});
 }
 
 // A name's length is stored in 16 bits: a longer name is refused when it is given
@@ -520,13 +554,16 @@ TEST_F(TreeTest, ATreeReadBackGoesOnAsTheTreeKeptInMemory) {
   const Bytes written = ReadBytes(whole);
   EXPECT_EQ(written, ReadBytes(halves));
 
-  // Every resource the steps leave, each name once and in order.
+  // Every resource the steps leave, each name once (in capitals) and in order.
+  auto capitals = [](const std::wstring& name) {
+    std::string text;
+    for (const wchar_t c : name) text.push_back(static_cast<char>(std::toupper(static_cast<int>(c))));
+    return text;
+  };
   std::map<std::string, std::uint8_t> left;
   for (const Step& step : steps) {
-    const std::string key =
-        (step.type.empty() ? std::string("10") : std::string(step.type.begin(), step.type.end())) + "/" +
-        (step.name.empty() ? std::to_string(step.id) : std::string(step.name.begin(), step.name.end())) +
-        "/1049";
+    const std::string key = (step.type.empty() ? std::string("10") : capitals(step.type)) + "/" +
+                            (step.name.empty() ? std::to_string(step.id) : capitals(step.name)) + "/1049";
     if (step.remove)
       left.erase(key);
     else

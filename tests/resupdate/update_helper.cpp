@@ -9,6 +9,8 @@
 //                                                        once refused), ends
 //   resupdate_helper die <module>                        is killed where an end writes the new
 //                                                        module, a spill file in use
+//   resupdate_helper killat <module> <n>                 adds RT_RCDATA 2 of 3 MiB and is killed
+//                                                        at the <n>-th file operation of End
 //
 // Each update adds RT_RCDATA <id>. Exit codes: 0 done, 1 Begin failed or gave up, 2 the
 // update or End failed, 3 wrong arguments.
@@ -107,6 +109,27 @@ int Die(const std::wstring& module) {
   KillThisProcess();
 }
 
+// The file operations of End counted down to the one at which this process dies.
+int g_operationsLeft = 0;
+
+bool KillAtTheChosenOperation() {
+  if (g_operationsLeft-- == 0) KillThisProcess();
+  return false;
+}
+
+int KillAt(const std::wstring& module, int operation) {
+  resupdate::TResUpdateHandle* h = resupdate::BeginResourceUpdate(module.c_str(), resupdate::kResFalse);
+  if (h == nullptr) return 1;
+  const std::vector<std::uint8_t> large = Payload(2, 3 << 20);
+  if (resupdate::UpdateResourceEntry(h, resupdate::ResourceIdArg(10), resupdate::ResourceIdArg(2), 1049,
+                                     large.data(),
+                                     static_cast<std::uint32_t>(large.size())) != resupdate::kResTrue)
+    return 2;
+  g_operationsLeft = operation;
+  common::detail::SetFailureCheck(&KillAtTheChosenOperation);
+  return resupdate::EndResourceUpdate(h, resupdate::kResFalse) == resupdate::kResTrue ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +139,9 @@ int main(int argc, char** argv) {
   if (mode == "wait" && argc == 6)
     return Wait(Wide(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
   if (mode == "die" && argc == 3) return Die(Wide(argv[2]));
-  std::fprintf(stderr, "usage: resupdate_helper exit | hold M ID MARKER GO | wait M ID MS MARKER | die M\n");
+  if (mode == "killat" && argc == 4) return KillAt(Wide(argv[2]), std::atoi(argv[3]));
+  std::fprintf(
+      stderr,
+      "usage: resupdate_helper exit | hold M ID MARKER GO | wait M ID MS MARKER | die M | killat M N\n");
   return 3;
 }
