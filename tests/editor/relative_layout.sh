@@ -42,6 +42,20 @@ wait_window() {
   [ -n "$found" ]
 }
 
+# Sends xdotool's `type` or `key` with its arguments to the shown window whose caption
+# matches $1, found anew for each try: under load Wine can replace a dialog's X window
+# while it comes up, and what is sent to the old one fails with an X error.
+send_keys() {
+  local caption=$1 try
+  shift
+  for try in $(seq 10); do
+    wait_window "$caption" || return 1
+    xdotool "$1" --window "$found" "${@:2}" 2>/dev/null && return 0
+    sleep 0.3
+  done
+  return 1
+}
+
 pid="" id="" cx=0 cy=0
 # Starts the editor in folder $1 with the remaining arguments and waits for its window.
 start_editor() {
@@ -92,21 +106,22 @@ if start_editor "$work/A/_skin" a.cfg; then
   xdotool mousemove $((cx + 427)) $((cy + 29)) click 1 mousemove 0 0  # the height's up arrow
   sleep 0.5
   xdotool mousemove $((cx + 462 + 34)) $((cy + 11)) click 1  # tbOpen
-  if ! wait_window '^Open$'; then
+  if ! send_keys '^Open$' type '..\..\B\_skin' || ! send_keys '^Open$' key Return; then
     fail "no open dialog"
   else
-    dialog=$found
-    xdotool type --window "$dialog" '..\..\B\_skin'
-    xdotool key --window "$dialog" Return
     sleep 1
-    xdotool type --window "$dialog" 'b.cfg'
-    xdotool key --window "$dialog" Return
-    if ! wait_window '^Nimbrel Editor$'; then
-      fail "no question about the unsaved change"
-    else
-      xdotool key --window "$found" Return  # Yes
-      wait_window "^Nimbrel Editor - .*b\\.cfg\$" || fail "b.cfg did not open"
-    fi
+    send_keys '^Open$' type 'b.cfg' && send_keys '^Open$' key Return || fail "the open dialog went on browsing"
+    # Yes to the question, until the other layout is open.
+    opened="" asked=""
+    deadline=$((SECONDS + 30))
+    while [ -z "$opened" ] && [ $SECONDS -lt $deadline ]; do
+      xdotool search --onlyvisible --name "^Nimbrel Editor - .*b\\.cfg\$" >/dev/null 2>&1 && opened=1 && break
+      question=$(xdotool search --onlyvisible --name '^Nimbrel Editor$' 2>/dev/null | head -1) || true
+      [ -n "$question" ] && asked=1 && { xdotool key --window "$question" Return 2>/dev/null || true; }
+      sleep 0.5
+    done
+    [ -n "$asked" ] || fail "no question about the unsaved change"
+    [ -n "$opened" ] || fail "b.cfg did not open"
   fi
   [ -e "$work/B/_skin/a.cfg" ] && fail "Yes wrote the change into B\\_skin\\a.cfg, another skin's folder"
   [ "$(md5sum <"$work/A/_skin/a.cfg")" != "$before" ] || fail "Yes left A\\_skin\\a.cfg as it was"
