@@ -9,6 +9,7 @@
 #include "common/owned_handle.h"
 #include "common/text_codec.h"
 #include "common/text_file.h"
+#include "common/user_path.h"
 
 namespace common {
 namespace {
@@ -22,10 +23,7 @@ std::wstring SystemReason(int error) { return Utf8ToWide(std::strerror(error)); 
 
 std::wstring FullFileName(const std::wstring& fileName) {
   if (!fileName.empty() && fileName[0] == L'/') return fileName;
-  std::string cwd(4096, '\0');
-  if (!::getcwd(cwd.data(), cwd.size())) return fileName;
-  cwd.resize(std::strlen(cwd.c_str()));
-  return Utf8ToWide(cwd) + L"/" + fileName;
+  return detail::FullPathOf(fileName).value_or(fileName);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {

@@ -7,18 +7,14 @@
 #include "common/file_system.h"
 #include "common/owned_handle.h"
 #include "common/text_file.h"
+#include "common/user_path.h"
 
 namespace common {
 namespace {}  // namespace
 
+// The system's own form also of a full name ("." and ".." parts taken away).
 std::wstring FullFileName(const std::wstring& fileName) {
-  const DWORD needed = GetFullPathNameW(fileName.c_str(), 0, nullptr, nullptr);
-  if (needed == 0) return fileName;
-  std::wstring full(needed, L'\0');
-  const DWORD length = GetFullPathNameW(fileName.c_str(), needed, full.data(), nullptr);
-  if (length == 0 || length >= needed) return fileName;
-  full.resize(length);
-  return full;
+  return detail::FullPathOf(fileName).value_or(fileName);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::wstring& fileName) {

@@ -5,6 +5,7 @@
 // chosen: a relative name means the current folder of that moment, and nothing found
 // from it later (the file written on Save, the skin beside it) depends on where the
 // current folder has moved since. The system's file dialogs move it as the user browses.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -39,8 +40,9 @@ class UserPath {
 };
 
 namespace detail {
-// The system's part of UserPath::FromName for a name that is not full yet.
-std::wstring FullPathOf(std::wstring_view name);
+// The system's part of UserPath::FromName for a name that is not full yet, and of the
+// names error messages show (text_file.h): none where the system cannot make it full.
+std::optional<std::wstring> FullPathOf(std::wstring_view name);
 }  // namespace detail
 
 }  // namespace common

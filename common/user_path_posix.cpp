@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <stdexcept>
 #include <vector>
 
 #include "common/text_codec.h"
@@ -26,10 +25,10 @@ bool IsFullPath(std::wstring_view name) { return !name.empty() && (name[0] == L'
 
 namespace detail {
 
-std::wstring FullPathOf(std::wstring_view name) {
+std::optional<std::wstring> FullPathOf(std::wstring_view name) {
   std::vector<char> folder(4096);
   while (!::getcwd(folder.data(), folder.size())) {
-    if (errno != ERANGE) throw std::runtime_error("The current folder cannot be read");
+    if (errno != ERANGE) return std::nullopt;
     folder.resize(folder.size() * 2);
   }
   std::wstring full = Utf8ToWide(folder.data());

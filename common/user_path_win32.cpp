@@ -1,9 +1,7 @@
 #include <windows.h>
 
-#include <stdexcept>
 #include <vector>
 
-#include "common/text_codec.h"
 #include "common/user_path.h"
 
 namespace common {
@@ -30,13 +28,13 @@ bool IsFullPath(std::wstring_view name) {
 
 namespace detail {
 
-std::wstring FullPathOf(std::wstring_view name) {
+std::optional<std::wstring> FullPathOf(std::wstring_view name) {
   const std::wstring given(name);
   // The size it needs can change between the calls: the current folder may move.
   for (DWORD capacity = MAX_PATH;;) {
     std::vector<wchar_t> full(capacity);
     const DWORD n = GetFullPathNameW(given.c_str(), capacity, full.data(), nullptr);
-    if (n == 0) throw std::runtime_error("The path of \"" + WideToUtf8(given) + "\" cannot be made full");
+    if (n == 0) return std::nullopt;
     if (n < capacity) return std::wstring(full.data(), n);
     capacity = n;
   }
